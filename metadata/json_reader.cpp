@@ -1,0 +1,350 @@
+#include "json_reader.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <charconv>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+
+namespace kestrova {
+namespace {
+
+using boost::json::error_code;
+using boost::json::string_view;
+
+// from_chars reports a result beyond a double's range without saying at which end; the
+// decimal exponent of the first significant digit tells overflow from underflow.
+double beyond_range(std::string_view raw)
+{
+    const bool negative = raw.front() == '-';
+    std::size_t i = negative ? 1 : 0;
+    long long lead = -1;
+    if (raw[i] != '0') {
+        while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') {
+            ++lead;
+            ++i;
+        }
+    } else {
+        i += 1;
+        if (i < raw.size() && raw[i] == '.') {
+            ++i;
+            while (i < raw.size() && raw[i] == '0') {
+                --lead;
+                ++i;
+            }
+        }
+    }
+    const std::size_t e = raw.find_first_of("eE");
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t j = e + 1;
+        const bool negative_exponent = raw[j] == '-';
+        if (raw[j] == '-' || raw[j] == '+')
+            ++j;
+        for (; j < raw.size(); ++j)
+            exponent = std::min(exponent * 10 + (raw[j] - '0'), 1'000'000'000'000LL);
+        if (negative_exponent)
+            exponent = -exponent;
+    }
+    const double magnitude = lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+// Builds JsonValues from the parser's events on a flat stack, as Boost's own value_stack does,
+// but keeping key order and the exact text of integers.
+class ValueBuilder {
+public:
+    static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
+    static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
+    static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
+    static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
+
+    bool on_document_begin(error_code &) { return true; }
+    bool on_document_end(error_code &) { return true; }
+    bool on_array_begin(error_code &) { return true; }
+    bool on_object_begin(error_code &) { return true; }
+    bool on_comment_part(string_view, error_code &) { return true; }
+    bool on_comment(string_view, error_code &) { return true; }
+
+    bool on_array_end(std::size_t n, error_code &)
+    {
+        const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
+        JsonArray array(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+        values_.erase(first, values_.end());
+        values_.push_back(JsonValue{std::move(array)});
+        return true;
+    }
+
+    bool on_object_end(std::size_t n, error_code &)
+    {
+        const auto first_value = values_.end() - static_cast<std::ptrdiff_t>(n);
+        const auto first_key = keys_.end() - static_cast<std::ptrdiff_t>(n);
+        JsonObject object;
+        object.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            object.emplace_back(std::move(first_key[static_cast<std::ptrdiff_t>(i)]),
+                                std::move(first_value[static_cast<std::ptrdiff_t>(i)]));
+        values_.erase(first_value, values_.end());
+        keys_.erase(first_key, keys_.end());
+        merge_duplicate_keys(object);
+        values_.push_back(JsonValue{std::move(object)});
+        return true;
+    }
+
+    bool on_string_part(string_view s, std::size_t, error_code &)
+    {
+        text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_string(string_view s, std::size_t, error_code &)
+    {
+        values_.push_back(JsonValue{take_text(s)});
+        return true;
+    }
+    bool on_key_part(string_view s, std::size_t, error_code &)
+    {
+        text_.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(string_view s, std::size_t, error_code &)
+    {
+        keys_.push_back(take_text(s));
+        return true;
+    }
+
+    bool on_number_part(string_view s, error_code &)
+    {
+        number_.append(s.data(), s.size());
+        return true;
+    }
+    // Boost's own conversions are not used: its doubles are not always correctly rounded
+    // and its integers stop at 64 bits. The raw text is converted here instead.
+    bool on_int64(std::int64_t, string_view s, error_code &ec) { return on_number(s, ec); }
+    bool on_uint64(std::uint64_t, string_view s, error_code &ec) { return on_number(s, ec); }
+    bool on_double(double, string_view s, error_code &ec) { return on_number(s, ec); }
+
+    bool on_bool(bool b, error_code &)
+    {
+        values_.push_back(JsonValue{b});
+        return true;
+    }
+    bool on_null(error_code &)
+    {
+        values_.push_back(JsonValue{nullptr});
+        return true;
+    }
+
+    [[nodiscard]] JsonValue take_result() { return std::move(values_.back()); }
+    [[nodiscard]] const std::string &failure() const { return failure_; }
+
+private:
+    std::string take_text(string_view last_part)
+    {
+        if (text_.empty())
+            return std::string(last_part.data(), last_part.size());
+        text_.append(last_part.data(), last_part.size());
+        std::string whole = std::move(text_);
+        text_.clear();
+        return whole;
+    }
+
+    bool on_number(string_view last_part, error_code &ec)
+    {
+        std::string_view raw(last_part.data(), last_part.size());
+        if (!number_.empty()) {
+            number_.append(raw);
+            raw = number_;
+        }
+        const bool ok = push_number(raw);
+        number_.clear();
+        if (!ok)
+            ec = boost::system::errc::make_error_code(boost::system::errc::value_too_large);
+        return ok;
+    }
+
+    bool push_number(std::string_view raw)
+    {
+        if (raw.find_first_of(".eE") == std::string_view::npos) {
+            const std::size_t digits = raw.size() - (raw.front() == '-' ? 1 : 0);
+            if (digits > max_integer_digits) {
+                failure_ = "integer of " + std::to_string(digits) + " digits, more than the "
+                         + std::to_string(max_integer_digits) + " accepted";
+                return false;
+            }
+            values_.push_back(JsonValue{JsonInteger{raw == "-0" ? std::string("0") : std::string(raw)}});
+            return true;
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+        if (error == std::errc::result_out_of_range)
+            value = beyond_range(raw);
+        values_.push_back(JsonValue{value});
+        return true;
+    }
+
+    // A key that occurs twice keeps its first place and takes its last value.
+    static void merge_duplicate_keys(JsonObject &object)
+    {
+        std::vector<bool> dropped;
+        const auto merge = [&](std::size_t first, std::size_t later) {
+            object[first].second = std::move(object[later].second);
+            dropped.resize(object.size());
+            dropped[later] = true;
+        };
+        if (object.size() <= 16) {
+            for (std::size_t i = 1; i < object.size(); ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if ((dropped.empty() || !dropped[j]) && object[j].first == object[i].first) {
+                        merge(j, i);
+                        break;
+                    }
+                }
+            }
+        } else {
+            std::unordered_map<std::string_view, std::size_t> first_index;
+            first_index.reserve(object.size());
+            for (std::size_t i = 0; i < object.size(); ++i) {
+                const auto [it, inserted] = first_index.try_emplace(object[i].first, i);
+                if (!inserted)
+                    merge(it->second, i);
+            }
+        }
+        if (dropped.empty())
+            return;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < object.size(); ++i) {
+            if (dropped[i])
+                continue;
+            if (kept != i)
+                object[kept] = std::move(object[i]);
+            ++kept;
+        }
+        object.resize(kept);
+    }
+
+    std::vector<JsonValue> values_;
+    std::vector<std::string> keys_;
+    std::string text_;
+    std::string number_;
+    std::string failure_;
+};
+
+
+// Boost refuses an exponent of more than nine significant digits ("exponent overflow"),
+// yet such a number is valid JSON: infinity or zero. Rewrites each such exponent to
+// 999999999, zero-padded to its old length so that positions in error messages stay true.
+std::string tame_huge_exponents(std::string_view text)
+{
+    std::string out(text);
+    bool in_string = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if ((c != 'e' && c != 'E') || i == 0 || out[i - 1] < '0' || out[i - 1] > '9')
+            continue;
+        std::size_t first = i + 1;
+        if (first < out.size() && (out[first] == '+' || out[first] == '-'))
+            ++first;
+        std::size_t end = first;
+        while (end < out.size() && out[end] >= '0' && out[end] <= '9')
+            ++end;
+        std::size_t significant = first;
+        while (significant < end && out[significant] == '0')
+            ++significant;
+        if (end - significant > 9) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(first), out.begin() + static_cast<std::ptrdiff_t>(end), '0');
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end - 9), out.begin() + static_cast<std::ptrdiff_t>(end), '9');
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
+std::string position_of(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1);
+}
+
+std::string hex_byte(unsigned char byte)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    return {'0', 'x', digits[byte >> 4], digits[byte & 15]};
+}
+
+std::string describe(const boost::json::error_code &ec, const ValueBuilder &builder, std::string_view text,
+                     std::size_t offset)
+{
+    std::string what;
+    if (!builder.failure().empty())
+        what = builder.failure();
+    else if (ec == boost::json::error::too_deep)
+        what = "nesting deeper than " + std::to_string(max_json_depth) + " levels";
+    else if (ec == boost::json::error::incomplete)
+        what = "the text ends before the JSON value does";
+    else if (offset == 0 && text.starts_with("\xEF\xBB\xBF"))
+        what = "a byte-order mark before the JSON value";
+    else if (offset < text.size() && (static_cast<unsigned char>(text[offset]) < 0x20
+                                      || static_cast<unsigned char>(text[offset]) >= 0x80))
+        what = ec.message() + " (byte " + hex_byte(static_cast<unsigned char>(text[offset])) + ")";
+    else
+        what = ec.message();
+    return what + " at " + position_of(text, offset);
+}
+
+struct ParseAttempt {
+    boost::json::error_code ec;
+    std::size_t consumed = 0;
+    JsonValue value;
+    std::string failure;
+};
+
+ParseAttempt parse(std::string_view text)
+{
+    boost::json::parse_options options;
+    options.max_depth = max_json_depth;
+    boost::json::basic_parser<ValueBuilder> parser(options);
+    ParseAttempt attempt;
+    attempt.consumed = parser.write_some(false, text.data(), text.size(), attempt.ec);
+    if (attempt.ec)
+        attempt.failure = describe(attempt.ec, parser.handler(), text, attempt.consumed);
+    else
+        attempt.value = parser.handler().take_result();
+    return attempt;
+}
+
+} // namespace
+
+JsonValue decode_json(std::string_view text)
+{
+    if (text.find_first_not_of(" \t\n\r") == std::string_view::npos)
+        throw JsonDecodeError("no JSON value in an empty or blank text");
+    ParseAttempt attempt = parse(text);
+    if (attempt.ec == boost::json::error::exponent_overflow)
+        attempt = parse(tame_huge_exponents(text));
+    if (attempt.ec)
+        throw JsonDecodeError(attempt.failure);
+    if (attempt.consumed != text.size())
+        throw JsonDecodeError("text after the JSON value at " + position_of(text, attempt.consumed));
+    return std::move(attempt.value);
+}
+
+} // namespace kestrova

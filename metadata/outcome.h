@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tree_rows.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+
+namespace kestrova {
+
+inline constexpr QStringView no_metadata_text = u"No metadata found.";
+inline constexpr QStringView failure_prefix = u"Failed to extract metadata: ";
+
+// What one extraction leaves in the result tree: the grouped rows (perhaps none), or a
+// single status row.
+struct ExtractionOutcome {
+    enum class Kind { Grouped, NoMetadata, Failed };
+    Kind kind = Kind::Grouped;
+    TreeRows rows;
+    bool operator==(const ExtractionOutcome &) const = default;
+};
+
+[[nodiscard]] ExtractionOutcome no_metadata_outcome();
+
+// The error row: failure_prefix followed by `description`, kept on one line.
+[[nodiscard]] ExtractionOutcome failed_outcome(QStringView description);
+
+// Decodes ExifTool's reply to "-j" and turns it into an outcome. `error_line` is what ExifTool
+// said on standard error, if anything; it explains a reply that holds no JSON at all.
+[[nodiscard]] ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line = {});
+
+} // namespace kestrova
