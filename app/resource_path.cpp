@@ -1,0 +1,15 @@
+#include "resource_path.h"
+
+#include "packaged_run.h"
+
+#include <QDir>
+
+namespace kestrova {
+
+QString resource_path(const QString &relative_path)
+{
+    const QString base = packaged_resource_dir().value_or(QDir::currentPath());
+    return QDir(base).filePath(relative_path);
+}
+
+} // namespace kestrova

@@ -1,0 +1,29 @@
+#include "startup.h"
+
+#include "extraction.h"
+
+#include <QMessageBox>
+
+namespace kestrova {
+
+std::unique_ptr<QMessageBox> exiftool_not_found_box()
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Critical, QStringLiteral("ExifTool Not Found"),
+        QStringLiteral("EXIF Tool needs to be preinstalled and PATH added.\n\n"
+                       "See the HELP in the interface if struggling to do this."),
+        QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void probe_exiftool_or_report(const QString &exiftool)
+{
+    try {
+        probe_exiftool(exiftool);
+    } catch (const std::exception &) {
+        exiftool_not_found_box()->exec();
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,46 @@
+#include "exiftool_path.h"
+
+#include "packaged_run.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
+
+namespace kestrova {
+namespace {
+
+QString system_name()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+} // namespace
+
+QString exiftool_path_for(QStringView system_name, const std::optional<QString> &resource_dir, bool relative_path_exists)
+{
+    const bool windows = system_name == u"Windows";
+    const QString name = windows ? QStringLiteral("exiftool.exe") : QStringLiteral("exiftool");
+    if (!windows)
+        return name;
+    const QString relative = QStringLiteral("bin\\windows\\") + name;
+    if (resource_dir) {
+        QString dir = *resource_dir;
+        if (!dir.endsWith(u'\\') && !dir.endsWith(u'/'))
+            dir += u'\\';
+        return dir + relative;
+    }
+    return relative_path_exists ? relative : name;
+}
+
+QString get_exiftool_path()
+{
+    return exiftool_path_for(system_name(), packaged_resource_dir(),
+                             QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
+}
+
+const QString EXIFTOOL_PATH = get_exiftool_path();
+
+} // namespace kestrova

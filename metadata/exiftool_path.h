@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace kestrova {
+
+// Where ExifTool is run from, given the system's name ("Windows" or another), the resource
+// directory of a packaged run (none in a development run) and whether the relative path
+// bin/windows/exiftool.exe exists under the current working directory.
+[[nodiscard]] QString exiftool_path_for(QStringView system_name, const std::optional<QString> &resource_dir,
+                                        bool relative_path_exists);
+
+// The answer for this run.
+[[nodiscard]] QString get_exiftool_path();
+
+// The path or bare name of the ExifTool executable, fixed when the program is loaded.
+extern const QString EXIFTOOL_PATH;
+
+} // namespace kestrova
