@@ -1,0 +1,69 @@
+#include "exiftool_path.h"
+#include "packaged_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestrova;
+
+using OptionalDir = std::optional<QString>;
+Q_DECLARE_METATYPE(OptionalDir)
+
+class TestExifToolPath : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decision_data() const
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<OptionalDir>("resource_dir");
+        QTest::addColumn<bool>("relative_path_exists");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Linux, development run") << "Linux" << OptionalDir{} << false << "exiftool";
+        QTest::newRow("Linux, development run, relative path there") << "Linux" << OptionalDir{} << true << "exiftool";
+        QTest::newRow("Linux, packaged") << "Linux" << OptionalDir{"/usr/share/kestrova"} << true << "exiftool";
+        QTest::newRow("Darwin, packaged") << "Darwin" << OptionalDir{"/Applications/K"} << false << "exiftool";
+        QTest::newRow("Windows, development run, relative path there")
+            << "Windows" << OptionalDir{} << true << "bin\\windows\\exiftool.exe";
+        QTest::newRow("Windows, development run, elsewhere") << "Windows" << OptionalDir{} << false << "exiftool.exe";
+        QTest::newRow("Windows, packaged, file not tested")
+            << "Windows" << OptionalDir{"C:\\Program Files\\Kestrova"} << false
+            << "C:\\Program Files\\Kestrova\\bin\\windows\\exiftool.exe";
+        QTest::newRow("Windows, packaged, trailing separator")
+            << "Windows" << OptionalDir{"D:\\Kestrova\\"} << true << "D:\\Kestrova\\bin\\windows\\exiftool.exe";
+    }
+    void decision() const
+    {
+        QFETCH(QString, system);
+        QFETCH(OptionalDir, resource_dir);
+        QFETCH(bool, relative_path_exists);
+        QFETCH(QString, expected);
+        QCOMPARE(exiftool_path_for(system, resource_dir, relative_path_exists), expected);
+    }
+
+    void this_run_is_a_development_run() const
+    {
+        QVERIFY(!packaged_resource_dir().has_value());
+        QCOMPARE(EXIFTOOL_PATH, QString("exiftool"));
+    }
+
+    void package_found_beside_the_executable() const
+    {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        const QString bin = prefix.filePath("bin");
+        QVERIFY(!resource_dir_beside(bin).has_value());
+
+        QVERIFY(QDir(prefix.path()).mkpath("share/kestrova"));
+        QVERIFY(!resource_dir_beside(bin).has_value()); // a directory alone is no package
+        QFile marker(prefix.filePath(QString("share/kestrova/") + package_marker));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QCOMPARE(resource_dir_beside(bin), OptionalDir{prefix.filePath("share/kestrova")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExifToolPath)
+#include "test_exiftool_path.moc"

@@ -1,0 +1,190 @@
+#include "extraction.h"
+#include "stand_in_exiftool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+
+using namespace kestrova;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList common = {"-G0:1", "-api", "largefilesupport=1"};
+
+QString status_text(const ExtractionOutcome &outcome) { return outcome.rows.at(0).text; }
+
+ExifToolOptions through_stdin()
+{
+    ExifToolOptions options;
+    options.arguments_through_stdin = true;
+    return options;
+}
+
+bool process_gone(const QByteArray &pid)
+{
+    // Reaped: no such process any more (a zombie would still answer).
+    return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+class TestExtraction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passes_the_path_as_one_argument_data() const
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "/tmp/a.jpg" << "/tmp/a.jpg";
+        QTest::newRow("spaces and quotes") << "/tmp/my \"best\" 'shot' $HOME `x`.jpg" << "/tmp/my \"best\" 'shot' $HOME `x`.jpg";
+        QTest::newRow("line feed") << "/tmp/a\nb.jpg" << "/tmp/a\nb.jpg";
+        QTest::newRow("non-ASCII") << "/tmp/Ünïcødé 東京 😀.jpg" << "/tmp/Ünïcødé 東京 😀.jpg";
+        QTest::newRow("leading dash, relative") << "-dash.jpg" << "./-dash.jpg";
+        QTest::newRow("a lone dash") << "-" << "./-";
+        QTest::newRow("leading hash, relative") << "#1.jpg" << "./#1.jpg";
+        QTest::newRow("leading blank, relative") << " a.jpg" << "./ a.jpg";
+        QTest::newRow("markup") << "<b>x</b>.jpg" << "<b>x</b>.jpg";
+    }
+    void passes_the_path_as_one_argument() const
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const StandInExifTool exiftool;
+        (void)run_extraction("exiftool", path);
+        QCOMPARE(exiftool.received_arguments(), (common + QStringList{"-j", expected}));
+    }
+
+    void passes_arguments_through_an_argument_file() const
+    {
+        const StandInExifTool exiftool(R"(cat > "$here/stdin"; cat "$here/reply")");
+        exiftool.set_reply(R"([{"File:FileName":"Ünï.jpg"}])");
+        const ExtractionOutcome outcome = run_extraction("exiftool", "/tmp/Ünï 'x'.jpg", through_stdin());
+        QCOMPARE(exiftool.received_arguments(), (QStringList{"-@", "-"}));
+        QCOMPARE(exiftool.received_input(),
+                 QByteArray("-charset\nfilename=utf8\n-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
+        QCOMPARE(outcome.rows, (TreeRows{{"File", {{"FileName", "Ünï.jpg"}}}}));
+    }
+
+    void refuses_a_line_break_in_an_argument_file_data() const
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("line feed") << "/tmp/a\nb.jpg";
+        QTest::newRow("carriage return") << "/tmp/a.jpg\r";
+    }
+    void refuses_a_line_break_in_an_argument_file() const
+    {
+        QFETCH(QString, path);
+        const StandInExifTool exiftool;
+        const ExtractionOutcome outcome = run_extraction("exiftool", path, through_stdin());
+        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Failed);
+        QVERIFY2(status_text(outcome).contains("cannot hand the argument"), qPrintable(status_text(outcome)));
+        QVERIFY(!status_text(outcome).contains('\n'));
+        QVERIFY(exiftool.received_arguments().isEmpty()); // never started
+    }
+
+    void replies_data() const
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exit status 1 with JSON is shown")
+            << QByteArray(R"(echo '[{"ExifTool:Error":"Unknown file type","File:FileSize":"3 bytes"}]'; exit 1)")
+            << "File";
+        QTest::newRow("no reply, ExifTool's error line")
+            << QByteArray(R"(echo 'Error: File not found - x.jpg' >&2; exit 1)")
+            << "Failed to extract metadata: ExifTool gave no reply (File not found - x.jpg)";
+        QTest::newRow("no reply, no error") << QByteArray("exit 0") << "Failed to extract metadata: ExifTool gave no reply";
+        QTest::newRow("warnings on standard error do not matter")
+            << QByteArray(R"(echo 'Warning: odd' >&2; echo '[]')") << "No metadata found.";
+        QTest::newRow("invalid JSON") << QByteArray("echo '[{]'")
+                                      << "Failed to extract metadata: invalid JSON in ExifTool's reply: syntax error at line 1, column 3";
+        QTest::newRow("killed in the middle of its reply")
+            << QByteArray(R"(printf '[{"A":'; kill -9 $$)")
+            << "Failed to extract metadata: ExifTool stopped before it finished its reply (it crashed or was killed)";
+    }
+    void replies() const
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const StandInExifTool exiftool(body);
+        QCOMPARE(status_text(run_extraction("exiftool", "x.jpg")), expected);
+    }
+
+    void missing_executable_data() const
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("not on PATH") << "exiftool" << "could not start 'exiftool': no such program on the search path (PATH)";
+        QTest::newRow("no such file") << "bin/windows/exiftool.exe"
+                                      << "could not start 'bin/windows/exiftool.exe': no such file";
+    }
+    void missing_executable() const
+    {
+        QFETCH(QString, executable);
+        QFETCH(QString, description);
+        const StandInExifTool elsewhere("exit 0", true);
+        QFile::remove(elsewhere.dir() + "/exiftool");
+        QCOMPARE(status_text(run_extraction(executable, "a.jpg")), "Failed to extract metadata: " + description);
+        QVERIFY_THROWS_EXCEPTION(ExifToolError, probe_exiftool(executable));
+    }
+
+    void unusable_executable() const
+    {
+        const StandInExifTool exiftool("exit 0");
+        const QString script = exiftool.dir() + "/exiftool";
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(status_text(run_extraction(script, "a.jpg")),
+                 "Failed to extract metadata: could not start '" + script + "': it is not executable");
+        QCOMPARE(status_text(run_extraction(exiftool.dir(), "a.jpg")),
+                 "Failed to extract metadata: could not start '" + exiftool.dir() + "': it is a directory");
+    }
+
+    void gives_up_on_a_hang_and_reaps_exiftool() const
+    {
+        const StandInExifTool exiftool("exec sleep 60");
+        ExifToolOptions options;
+        options.time_limit = 300ms;
+        const ExtractionOutcome outcome = run_extraction("exiftool", "/dev/zero", options);
+        QCOMPARE(status_text(outcome), "Failed to extract metadata: ExifTool did not answer within 0.3 seconds");
+        QVERIFY(process_gone(exiftool.file("pid")));
+    }
+
+    void probe_runs_ver() const
+    {
+        const StandInExifTool exiftool("echo 12.57");
+        probe_exiftool("exiftool");
+        QCOMPARE(exiftool.received_arguments(), (common + QStringList{"-ver"}));
+    }
+
+    // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.
+    void real_exiftool_reads_non_ascii_names_data() const
+    {
+        QTest::addColumn<bool>("arguments_through_stdin");
+        QTest::newRow("command line") << false;
+        QTest::newRow("argument file") << true;
+    }
+    void real_exiftool_reads_non_ascii_names() const
+    {
+        QFETCH(bool, arguments_through_stdin);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Ünïcødé 東京 #1.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello\n");
+        file.close();
+        ExifToolOptions options;
+        options.arguments_through_stdin = arguments_through_stdin;
+        const ExtractionOutcome outcome = run_extraction("exiftool", path, options);
+        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
+        const auto &file_rows = outcome.rows.at(0);
+        QCOMPARE(file_rows.text, QString("File"));
+        QVERIFY(std::find(file_rows.children.begin(), file_rows.children.end(), TagRow{"System:FileName", "Ünïcødé 東京 #1.txt"})
+                != file_rows.children.end());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExtraction)
+#include "test_extraction.moc"
