@@ -1,0 +1,324 @@
+#include "clipboard_text.h"
+#include "exif_viewer_app.h"
+#include "stand_in_exiftool.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace kestrova;
+
+namespace {
+
+const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","ExifTool:ExifToolVersion":12.57,"File:System:FileName":"a.jpg",
+    "EXIF:GPS:GPSLatitude":"52 deg","XMP:XMP-dc:Subject":["x","y"],"Composite:GPSPosition":"52 deg N",
+    "File:FileType":"JPEG"}])";
+
+// What a tree shows, row by row: top-level text alone, children as "tag = value".
+QStringList picture(const QTreeWidget *tree)
+{
+    QStringList lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        lines << item->text(0);
+        for (int j = 0; j < item->childCount(); ++j)
+            lines << "  " + item->child(j)->text(0) + " = " + item->child(j)->text(1);
+    }
+    return lines;
+}
+
+// Runs `inspect` on the next modal dialog once it is shown, then closes it.
+void on_next_modal(const std::function<void(QMessageBox *)> &inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        inspect(box);
+        box->accept();
+    });
+}
+
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const QString &dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~ScopedCurrentDir() { QDir::setCurrent(old_); }
+
+private:
+    QString old_;
+};
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window_facts() const
+    {
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QString("Kestrova (v4)"));
+        QCOMPARE(window.size(), QSize(800, 700));
+        QCOMPARE(window.minimumSize(), QSize(800, 700));
+        QCOMPARE(window.maximumSize(), QSize(800, 700));
+
+        auto *layout = qobject_cast<QVBoxLayout *>(window.layout());
+        QVERIFY(layout != nullptr);
+        // header, spacing, select button, spacing, label, spacing, tree, help, copy
+        QCOMPARE(layout->count(), 9);
+        auto *header = qobject_cast<QHBoxLayout *>(layout->itemAt(0)->layout());
+        QVERIFY(header != nullptr);
+        QCOMPARE(header->alignment(), Qt::AlignCenter);
+        QCOMPARE(header->itemAt(0)->widget()->objectName(), QString("logo_label"));
+        auto *title = qobject_cast<QLabel *>(header->itemAt(1)->widget());
+        QCOMPARE(title->text(), QString("Kestrova"));
+        QCOMPARE(title->styleSheet(), QString("font-size: 24px; font-weight: bold;"));
+        for (int spacing : {1, 3, 5}) {
+            QVERIFY(layout->itemAt(spacing)->spacerItem() != nullptr);
+            QCOMPARE(layout->itemAt(spacing)->sizeHint().height(), 10);
+        }
+
+        auto *select = qobject_cast<QPushButton *>(layout->itemAt(2)->widget());
+        QCOMPARE(select->text(), QString("Select Image or Video"));
+        QCOMPARE(layout->itemAt(2)->alignment(), Qt::AlignCenter);
+        QCOMPARE(select->width(), select->sizeHint().width());
+
+        QCOMPARE(layout->itemAt(4)->widget(), window.file_label);
+        QCOMPARE(window.file_label->text(), QString("No file selected"));
+        QCOMPARE(window.file_label->alignment(), Qt::AlignCenter);
+        QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
+
+        QCOMPARE(layout->itemAt(6)->widget(), window.result_tree);
+        QCOMPARE(window.result_tree->columnCount(), 2);
+        QCOMPARE(window.result_tree->headerItem()->text(0), QString("Tag"));
+        QCOMPARE(window.result_tree->headerItem()->text(1), QString("Value"));
+        QCOMPARE(window.result_tree->columnWidth(0), 300);
+        QVERIFY(!window.result_tree->isSortingEnabled());
+        QCOMPARE(window.result_tree->topLevelItemCount(), 0);
+
+        auto *help = qobject_cast<QPushButton *>(layout->itemAt(7)->widget());
+        QCOMPARE(help->text(), QString("Help"));
+        QCOMPARE(help->toolTip(), QString("Show Log Folder Location Guide"));
+        QCOMPARE(help->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(help->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+
+        auto *copy = qobject_cast<QPushButton *>(layout->itemAt(8)->widget());
+        QCOMPARE(copy->text(), QString("Copy Output to Clipboard"));
+        QCOMPARE(copy->sizePolicy(), QPushButton().sizePolicy());
+        // The Help and copy buttons span the window's width; the select button does not.
+        QCOMPARE(help->width(), window.result_tree->width());
+        QCOMPARE(copy->width(), window.result_tree->width());
+        QVERIFY(select->width() < help->width());
+    }
+
+    void logo_and_icon_from_the_working_directory() const
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../resources/Kestrova.png"), dir.filePath("Kestrova.png")));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../resources/Kestrova.ico"), dir.filePath("Kestrova.ico")));
+        const ScopedCurrentDir in_dir(dir.path());
+        ExifViewerApp window;
+        auto *logo = window.findChild<QLabel *>("logo_label");
+        QVERIFY(!logo->isHidden());
+        QCOMPARE(logo->pixmap().size(), QSize(80, 80));
+        QVERIFY(!window.windowIcon().isNull());
+    }
+
+    void no_logo_and_no_icon_elsewhere() const
+    {
+        QTemporaryDir dir;
+        const ScopedCurrentDir in_dir(dir.path());
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *logo = window.findChild<QLabel *>("logo_label");
+        QVERIFY(logo->isHidden());
+        QVERIFY(window.windowIcon().availableSizes().isEmpty());
+        // The title alone stands centred.
+        auto *title = window.findChild<QLabel *>("title_label");
+        const int centre = title->mapTo(&window, title->rect().center()).x();
+        QVERIFY2(qAbs(centre - window.width() / 2) <= 1, qPrintable(QString::number(centre)));
+    }
+
+    void choosing_a_file() const
+    {
+        const StandInExifTool exiftool;
+        exiftool.set_reply(photo_reply);
+        ExifViewerApp window;
+        QString caption, filter;
+        QWidget *parent = nullptr;
+        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &f) {
+            parent = p;
+            caption = c;
+            filter = f;
+            return QString("/p/<b>a</b>.jpg");
+        });
+        window.select_file();
+        QCOMPARE(parent, &window);
+        QCOMPARE(caption, QString("Select Image or Video"));
+        QCOMPARE(filter, QString("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)"));
+        QCOMPARE(window.file_label->text(), QString("Selected File: /p/<b>a</b>.jpg"));
+        QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
+        QCOMPARE(picture(window.result_tree),
+                 (QStringList{"File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite", "  GPSPosition = 52 deg N",
+                              "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg", "XMP",
+                              "  XMP-dc:Subject = ['x', 'y']"}));
+        for (int i = 0; i < window.result_tree->topLevelItemCount(); ++i)
+            QVERIFY(!window.result_tree->topLevelItem(i)->isExpanded());
+
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
+                         "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
+                         "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
+    }
+
+    void outcomes_and_their_clipboard_text_data() const
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("no metadata") << QByteArray("[]") << QStringList{"No metadata found."}
+                                     << "--- No metadata found. ---\n";
+        QTest::newRow("error") << QByteArray("") << QStringList{"Failed to extract metadata: ExifTool gave no reply"}
+                               << "--- Failed to extract metadata: ExifTool gave no reply ---\n";
+        QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList{} << "";
+        QTest::newRow("line feeds in a value") << QByteArray(R"([{"XMP:Description":"one\ntwo"}])")
+                                               << QStringList{"XMP", "  Description = one\ntwo"}
+                                               << "--- XMP ---\nDescription: one\ntwo\n";
+    }
+    void outcomes_and_their_clipboard_text() const
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, clipboard);
+        const StandInExifTool exiftool;
+        exiftool.set_reply(reply);
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
+        QGuiApplication::clipboard()->setText("something else");
+        window.select_file();
+        QCOMPARE(picture(window.result_tree), rows);
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        QVERIFY(window.result_tree->hasFocus());
+    }
+
+    void cancelling_changes_nothing() const
+    {
+        const StandInExifTool exiftool;
+        exiftool.set_reply("[]");
+        ExifViewerApp window;
+        window.set_file_chooser([](auto...) { return QString(); });
+        window.select_file();
+        QCOMPARE(window.file_label->text(), QString("No file selected"));
+        QCOMPARE(window.result_tree->topLevelItemCount(), 0);
+        QVERIFY(exiftool.received_arguments().isEmpty());
+
+        window.set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
+        window.select_file();
+        window.set_file_chooser([](auto...) { return QString(); });
+        window.select_file();
+        QCOMPARE(window.file_label->text(), QString("Selected File: /p/a.jpg"));
+        QCOMPARE(picture(window.result_tree), QStringList{"No metadata found."});
+    }
+
+    void a_long_path_keeps_the_window_size() const
+    {
+        const StandInExifTool exiftool;
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString path = "/" + QString("very long folder name/").repeated(30) + "a.jpg";
+        window.set_file_chooser([&](auto...) { return path; });
+        window.select_file();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), QSize(800, 700));
+        QCOMPARE(window.file_label->text(), "Selected File: " + path);
+        QVERIFY(!window.file_label->wordWrap());
+        QVERIFY(window.file_label->width() < window.width());
+    }
+
+    void copy_walks_any_depth() const
+    {
+        ExifViewerApp window;
+        auto *top = new QTreeWidgetItem(QStringList{"Top"});
+        auto *middle = new QTreeWidgetItem(top, QStringList{"Middle", "ignored"});
+        new QTreeWidgetItem(middle, QStringList{"Leaf", "v1"});
+        new QTreeWidgetItem(top, QStringList{"Tag", "v2"});
+        window.result_tree->addTopLevelItem(top);
+        window.result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"Alone"}));
+        QCOMPARE(window.recurse_items(top), (QStringList{"--- Middle ---", "Leaf: v1", "Tag: v2"}));
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("--- Top ---\n--- Middle ---\nLeaf: v1\nTag: v2\n\n--- Alone ---\n"));
+    }
+
+    void copy_of_an_empty_tree_empties_the_clipboard() const
+    {
+        ExifViewerApp window;
+        QGuiApplication::clipboard()->setText("something");
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void help_box() const
+    {
+        ExifViewerApp window;
+        bool seen = false;
+        on_next_modal([&](QMessageBox *box) {
+            seen = true;
+            QCOMPARE(box->parentWidget(), &window);
+            QCOMPARE(box->windowTitle(), QString("Help - Log Folder Location Guide"));
+            QCOMPARE(box->text(), QString("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
+                                          "Use the copy to clipboard to copy all items.<br>"));
+            QCOMPARE(box->textFormat(), Qt::RichText);
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        });
+        window.findChild<QPushButton *>("help_button")->click();
+        QVERIFY(seen);
+    }
+
+    void exiftool_not_found_box() const
+    {
+        const auto box = kestrova::exiftool_not_found_box();
+        QCOMPARE(box->parentWidget(), nullptr);
+        QCOMPARE(box->windowTitle(), QString("ExifTool Not Found"));
+        QCOMPARE(box->text(), QString("EXIF Tool needs to be preinstalled and PATH added.\n\n"
+                                      "See the HELP in the interface if struggling to do this."));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    }
+
+    void probe_reports_a_missing_exiftool() const
+    {
+        const StandInExifTool exiftool("exit 0", true);
+        QFile::remove(exiftool.dir() + "/exiftool");
+        bool seen = false;
+        on_next_modal([&](QMessageBox *box) {
+            seen = true;
+            QCOMPARE(box->windowTitle(), QString("ExifTool Not Found"));
+        });
+        probe_exiftool_or_report("exiftool");
+        QVERIFY(seen);
+    }
+};
+
+QTEST_MAIN(TestViewer)
+#include "test_viewer.moc"
