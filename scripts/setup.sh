@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Shared by start.sh and test.sh: installs the Debian packages that are missing and builds.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost-json1.81-dev libimage-exiftool-perl
+              fonts-dejavu-core)
+test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils)
+
+# Installs those of the given packages that are not installed yet.
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [cmake options...]: configures and builds the project in DIR.
+build() {
+    local dir="$1"
+    shift
+    cmake -S "$repo" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir"
+}

@@ -1,0 +1,106 @@
+"""The viewer end to end on a real X display: the real file dialog, ExifTool and clipboard."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import samples
+from x_session import XSession, require_tools
+
+VIEWER = DUMP = RESOURCES = None
+TITLE = "Kestrova (v4)"
+
+
+def file_state(path):
+    with open(path, "rb") as f:
+        return f.read(), os.stat(path).st_mtime_ns
+
+
+class TestViewerOnX11(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_tools()
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.paths = samples.make_samples(cls.tmp.name)
+        cls.session = XSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def start_viewer(self, cwd, path_variable=None):
+        env = dict(self.session.env)
+        if path_variable is not None:
+            env["PATH"] = path_variable
+        viewer = subprocess.Popen([VIEWER], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(self.stop, viewer)
+        return viewer
+
+    @staticmethod
+    def stop(viewer):
+        if viewer.poll() is None:
+            viewer.kill()
+        viewer.communicate()
+
+    def choose_file(self, window, path):
+        """Clicks the select button (it holds the focus at start) and names the file in Qt's dialog."""
+        self.session.wait_until_active(window)
+        self.session.key("space")
+        dialog = self.session.wait_for_window("Select Image or Video")
+        self.session.wait_until_active(dialog)
+        self.session.type(path)
+        self.session.key("Return")
+        self.session.wait_for(lambda: not self.session.windows_named("Select Image or Video"), "dialog to close")
+
+    def copy_to_clipboard(self, window):
+        width, height = self.session.geometry(window)
+        self.assertEqual((width, height), (800, 700))
+        self.session.wait_until_active(window)
+        self.session.click(window, width // 2, height - 25)  # the copy button, the lowest row
+
+    def close(self, viewer, window):
+        self.session.wait_until_active(window)
+        self.session.key("alt+F4")  # openbox asks the window to close, as its close button does
+        out, err = viewer.communicate(timeout=30)
+        self.assertEqual((viewer.returncode, out, err), (0, b"", b""))
+
+    def test_photo_copied_as_kestrova_dump_prints_it(self):
+        photo = self.paths["photo.jpg"]
+        before = file_state(photo)
+        workdir = tempfile.mkdtemp(dir=self.tmp.name)
+        viewer = self.start_viewer(workdir)
+        window = self.session.wait_for_window(TITLE)
+        self.choose_file(window, photo)
+        expected = subprocess.run([DUMP, photo], capture_output=True, check=True).stdout.decode("utf-8")
+        self.copy_to_clipboard(window)
+        copied = self.session.wait_for(lambda: self.session.clipboard(), "clipboard text")
+        self.assertEqual(copied, expected)
+        self.assertTrue(copied.startswith("--- File ---\n"))
+        self.close(viewer, window)
+        # Nothing was changed, and nothing written where it ran.
+        self.assertEqual(file_state(photo), before)
+        self.assertEqual(os.listdir(workdir), [])
+
+    def test_without_exiftool_the_box_comes_first(self):
+        empty = tempfile.mkdtemp(dir=self.tmp.name)
+        viewer = self.start_viewer(empty, path_variable=empty)
+        box = self.session.wait_for_window("ExifTool Not Found")
+        self.assertEqual(self.session.windows_named(TITLE), [])
+        self.session.wait_until_active(box)
+        self.session.key("Return")
+        window = self.session.wait_for_window(TITLE)
+        self.choose_file(window, self.paths["image.png"])
+        self.copy_to_clipboard(window)
+        self.assertEqual(self.session.wait_for(lambda: self.session.clipboard(), "clipboard text"),
+                         "--- Failed to extract metadata: could not start 'exiftool': "
+                         "no such program on the search path (PATH) ---\n")
+        self.close(viewer, window)
+
+
+if __name__ == "__main__":
+    VIEWER, DUMP = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,86 @@
+"""A private X display with a window manager, and the small X tools the tests drive it with."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    """Xvfb on a free display with openbox on it (without a window manager dialogs get no
+    keyboard focus and fixed-size windows can be resized)."""
+
+    def __enter__(self):
+        self.runtime = tempfile.TemporaryDirectory()
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_number:
+            self.display = ":" + display_number.readline().strip()
+        os.chmod(self.runtime.name, 0o700)
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORMTHEME="generic",
+                        XDG_RUNTIME_DIR=self.runtime.name, HOME=self.runtime.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root"), "window manager")
+        return self
+
+    def __exit__(self, *error):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            process.wait(timeout=10)
+        self.runtime.cleanup()
+
+    def tool(self, *command, check=False):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command} failed: {result.stderr}")
+        return result.stdout
+
+    @staticmethod
+    def wait_for(condition, what, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise TimeoutError(f"no {what} within {timeout} s")
+
+    def windows_named(self, name):
+        pattern = "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in name)
+        return self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{pattern}$").split()
+
+    def wait_for_window(self, name):
+        return self.wait_for(lambda: self.windows_named(name), f"window '{name}'")[0]
+
+    def wait_until_active(self, window):
+        self.wait_for(lambda: self.tool("xdotool", "getactivewindow").strip() == window, "active window")
+
+    def key(self, *keys):
+        self.tool("xdotool", "key", "--clearmodifiers", *keys, check=True)
+
+    def type(self, text):
+        self.tool("xdotool", "type", "--delay", "2", text, check=True)
+
+    def click(self, window, x, y):
+        self.tool("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1", check=True)
+
+    def geometry(self, window):
+        values = dict(line.split("=") for line in self.tool("xdotool", "getwindowgeometry", "--shell", window).split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def clipboard(self):
+        return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
+                              timeout=30).stdout.decode("utf-8")
+
+    def screenshot(self, path):
+        self.tool("import", "-window", "root", path, check=True)
+
+
+def require_tools():
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "exiftool") if not shutil.which(tool)]
+    if missing:
+        raise SystemExit(f"missing tools: {', '.join(missing)}")
