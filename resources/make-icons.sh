@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders Kestrova.svg into Kestrova.png (256x256) and a multi-size Kestrova.ico.
+# Renders Kestrova.svg into Kestrova.png (256x256), a multi-size Kestrova.ico and the PNG
+# sizes of the Linux icon theme (icons/kestrova-<N>.png, installed renamed into hicolor).
 # The outputs are committed, so normal builds do not need rsvg-convert or icotool.
 set -euo pipefail
 
@@ -36,4 +37,10 @@ ico_args+=(--raw="$tmp/icon-256.png")
 icotool --create --output="$tmp/Kestrova.ico" "${ico_args[@]}"
 mv -f "$tmp/Kestrova.ico" "$ico"
 
-echo "Wrote $(basename "$png") and $(basename "$ico") in $here"
+mkdir -p "$here/icons"
+for size in 16 24 32 48 64 128 256; do
+    render "$size" "$tmp/kestrova-$size.png"
+    mv -f "$tmp/kestrova-$size.png" "$here/icons/kestrova-$size.png"
+done
+
+echo "Wrote $(basename "$png"), $(basename "$ico") and icons/kestrova-<N>.png in $here"
