@@ -101,6 +101,11 @@ private slots:
             << QByteArray(R"(echo 'Warning: odd' >&2; echo '[]')") << "No metadata found.";
         QTest::newRow("invalid JSON") << QByteArray("echo '[{]'")
                                       << "Failed to extract metadata: invalid JSON in ExifTool's reply: syntax error at line 1, column 3";
+        QTest::newRow("truncated reply") << QByteArray("printf '[{\"A\":\"abc'")
+                                         << "Failed to extract metadata: invalid JSON in ExifTool's reply: "
+                                            "the text ends before the JSON value does at line 1, column 11";
+        QTest::newRow("10 MB on standard error before the reply")
+            << QByteArray("head -c 10000000 /dev/zero | tr '\\0' e >&2; echo '[{\"A\":1}]'") << "General";
         QTest::newRow("killed in the middle of its reply")
             << QByteArray(R"(printf '[{"A":'; kill -9 $$)")
             << "Failed to extract metadata: ExifTool stopped before it finished its reply (it crashed or was killed)";
@@ -111,6 +116,14 @@ private slots:
         QFETCH(QString, expected);
         const StandInExifTool exiftool(body);
         QCOMPARE(status_text(run_extraction("exiftool", "x.jpg")), expected);
+    }
+
+    void a_reply_of_200_mb() const
+    {
+        // (An ordinary string: moc cannot read this one as a raw string.)
+        const StandInExifTool exiftool("printf '[{\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
+        const ExtractionOutcome outcome = run_extraction("exiftool", "x.jpg");
+        QCOMPARE(outcome.rows, (TreeRows{{"General", {{"Big", QString(200, 'a') + " ... [truncated]"}}}}));
     }
 
     void missing_executable_data() const

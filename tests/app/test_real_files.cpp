@@ -1,0 +1,171 @@
+// The window with the real ExifTool on awkward files and file names: every one ends in one of
+// the three outcomes, the label shows the path literally, and the file is left as it was.
+#include "exif_viewer_app.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kestrova;
+
+namespace {
+
+struct FileState {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState state_of(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return {file.readAll(), QFileInfo(path).lastModified()};
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray jpeg_bytes()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+// Texts of the tree: each top-level row, and each child as "tag = value".
+QStringList picture(const QTreeWidget *tree)
+{
+    QStringList lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        lines << item->text(0);
+        for (int j = 0; j < item->childCount(); ++j)
+            lines << "  " + item->child(j)->text(0) + " = " + item->child(j)->text(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestRealFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                               | QFile::ExeOther);
+    }
+
+    void awkward_files_data() const
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // a line the tree must show
+        const QString photo = "  System:FileName = %1";
+        for (const QString &name : {QString("plain.jpg"), QString("line\nfeed.jpg"), QString("it's \"quoted\".jpg"),
+                                   QString("-dash.jpg"), QString("<b>x&amp;.jpg"), QString("<img src=x>.jpg"),
+                                   QString("Ünïcødé 東京 😀.jpg")})
+            QTest::newRow(qPrintable("photo named " + QString(name).replace('\n', "\\n")))
+                << name << "jpeg" << photo.arg(name);
+        const QString longest = QString(251, 'n') + ".jpg"; // 255 bytes, the most a name may hold
+        QTest::newRow("photo with the longest name") << longest << "jpeg" << photo.arg(longest.left(200) + " ... [truncated]");
+        QTest::newRow("empty file") << "empty.jpg" << "empty" << "  System:FileSize = 0 bytes";
+        QTest::newRow("random bytes") << "random.jpg" << "random" << "  System:FileSize = 4.1 kB";
+        QTest::newRow("truncated JPEG") << "truncated.jpg" << "truncated" << "  FileType = JPEG";
+        QTest::newRow("directory of photos") << "photos" << "directory" << "  System:FileName = inside.jpg";
+        QTest::newRow("empty directory") << "nothing" << "empty directory"
+                                         << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
+        QTest::newRow("FIFO") << "pipe.jpg" << "fifo" << "Failed to extract metadata: ExifTool gave no reply (File not found - %1)";
+    }
+    void awkward_files()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString path = dir_.filePath(name);
+        if (kind == "jpeg") {
+            write(path, jpeg_bytes());
+        } else if (kind == "empty") {
+            write(path, {});
+        } else if (kind == "random") {
+            QByteArray bytes(4096, '\0');
+            QRandomGenerator random(7);
+            for (char &byte : bytes)
+                byte = static_cast<char>(random.bounded(256));
+            write(path, bytes);
+        } else if (kind == "truncated") {
+            write(path, jpeg_bytes().left(300));
+        } else if (kind == "directory") {
+            QVERIFY(QDir(dir_.path()).mkdir(name));
+            write(path + "/inside.jpg", jpeg_bytes());
+        } else if (kind == "empty directory") {
+            QVERIFY(QDir(dir_.path()).mkdir(name));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const bool regular = QFileInfo(path).isFile();
+        const FileState before = regular ? state_of(path) : FileState{};
+
+        ExifViewerApp window;
+        window.set_file_chooser([&](auto...) { return path; });
+        window.select_file();
+        QCOMPARE(window.file_label->text(), "Selected File: " + path);
+        QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
+        const QStringList shown = picture(window.result_tree);
+        QVERIFY2(shown.contains(expected.contains("%1") ? expected.arg(path) : expected), qPrintable(shown.join('\n')));
+        if (regular)
+            QCOMPARE(state_of(path), before);
+    }
+
+    // As root every file is readable; ExifTool then runs as nobody, through a wrapper on PATH.
+    void a_file_without_read_permission()
+    {
+        const QString path = dir_.filePath("secret.jpg");
+        write(path, jpeg_bytes());
+        QFile::setPermissions(path, QFile::WriteOwner);
+        QTemporaryDir wrapper_dir;
+        const QByteArray old_path = qgetenv("PATH");
+        if (::geteuid() == 0) {
+            const QString wrapper = wrapper_dir.filePath("exiftool");
+            write(wrapper, "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups "
+                               + QFile::encodeName(QStandardPaths::findExecutable("exiftool")) + " \"$@\"\n");
+            QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
+            qputenv("PATH", QFile::encodeName(wrapper_dir.path()) + ":" + old_path);
+        }
+        ExifViewerApp window;
+        window.set_file_chooser([&](auto...) { return path; });
+        window.select_file();
+        qputenv("PATH", old_path);
+        const QStringList shown = picture(window.result_tree);
+        QVERIFY2(shown.contains("  System:FileName = secret.jpg"), qPrintable(shown.join(QChar(10))));
+        QVERIFY(!shown.contains("  FileType = JPEG")); // it could not be read
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(TestRealFiles)
+#include "test_real_files.moc"
