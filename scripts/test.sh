@@ -6,3 +6,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing "${run_packages[@]}" "${test_packages[@]}"
 build "$repo/build" -DKESTROVA_WERROR=ON
 ctest --test-dir "$repo/build" --output-on-failure
+
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+build "$repo/build-sanitize" -DKESTROVA_SANITIZE=ON -DKESTROVA_WERROR=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS="suppressions=$repo/tests/sanitizer/lsan.supp:print_suppressions=0" \
+    ctest --test-dir "$repo/build-sanitize" --output-on-failure --label-exclude package
