@@ -29,6 +29,11 @@ public:
     void extract_metadata(const QString &file_path);
     [[nodiscard]] QStringList recurse_items(const QTreeWidgetItem *item) const;
 
+    // The three outcomes of an extraction, each replacing the whole content of result_tree.
+    void _show_no_metadata();
+    void _show_error(const QString &message);
+    void _populate_tree(const TreeRows &rows);
+
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
 
@@ -41,10 +46,6 @@ private:
     [[nodiscard]] QPushButton *_create_file_select_button();
     [[nodiscard]] QTreeWidget *_create_result_tree();
     [[nodiscard]] QPushButton *_create_copy_button();
-
-    void _show_no_metadata();
-    void _show_error(const QString &message);
-    void _populate_tree(const TreeRows &rows);
 
     FileChooser file_chooser_;
 };
