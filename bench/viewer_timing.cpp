@@ -1,0 +1,125 @@
+// The viewer's own costs, measured in-process on Qt's offscreen platform with the real ExifTool:
+// per file (dialog answer to painted tree) against ExifTool's own run on that file, filling and
+// clearing the tree with many rows, and resident memory.
+//   viewer_timing PHOTO BIG_FILE REPLY_20MB [RUNS]
+#include "exif_viewer_app.h"
+#include "exiftool_client.h"
+#include "extraction.h"
+#include "outcome.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+double median_ms(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+long resident_kb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void exiftool_alone(const QString &file)
+{
+    QProcess process;
+    process.start("exiftool", ExifToolClient::common_arguments() + extraction_arguments(file));
+    process.waitForFinished(-1);
+    (void)process.readAllStandardOutput();
+}
+
+void per_file(const char *what, ExifViewerApp &window, const QString &file, int runs)
+{
+    window.set_file_chooser([&](auto...) { return file; });
+    // Interleaved, so that both see the same machine.
+    std::vector<double> own, viewer;
+    for (int i = 0; i < runs; ++i) {
+        own.push_back(median_ms(1, [&] { exiftool_alone(file); }));
+        viewer.push_back(median_ms(1, [&] {
+            window.select_file();
+            window.repaint();
+        }));
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(viewer.begin(), viewer.end());
+    const double o = own[own.size() / 2], v = viewer[viewer.size() / 2];
+    std::printf("%-28s exiftool %8.1f ms   viewer %8.1f ms   +%6.1f ms   x%.3f\n", what, o, v, v - o, v / o);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: viewer_timing PHOTO BIG_FILE REPLY_20MB [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 11;
+    ExifViewerApp window;
+    window.show();
+    QCoreApplication::processEvents();
+    const long idle_kb = resident_kb();
+
+    per_file("per file, typical photo", window, QString::fromLocal8Bit(argv[1]), runs);
+    per_file("per file, large reply", window, QString::fromLocal8Bit(argv[2]), std::max(3, runs / 3));
+
+    std::size_t rows = 0;
+    qsizetype reply_size = 0;
+    std::vector<double> fills, clears;
+    {
+        QFile reply_file(QString::fromLocal8Bit(argv[3]));
+        reply_file.open(QIODevice::ReadOnly);
+        const QByteArray reply = reply_file.readAll();
+        reply_size = reply.size();
+        const ExtractionOutcome outcome = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+        for (const TopLevelRow &row : outcome.rows)
+            rows += 1 + row.children.size();
+        for (int i = 0; i < 5; ++i) {
+            fills.push_back(median_ms(1, [&] {
+                window._populate_tree(outcome.rows);
+                window.repaint();
+            }));
+            clears.push_back(median_ms(1, [&] {
+                window.result_tree->clear();
+                window.repaint();
+            }));
+        }
+        window._populate_tree(outcome.rows);
+        window.repaint();
+    }
+    std::sort(fills.begin(), fills.end());
+    std::sort(clears.begin(), clears.end());
+    std::printf("tree of %zu rows: fill and paint %.1f ms, clear and paint %.1f ms\n", rows, fills[2], clears[2]);
+    const long shown_kb = resident_kb();
+    std::printf("memory: idle %ld kB; with the %.1f MB reply shown %ld kB, %.2f x the reply above idle\n", idle_kb,
+                static_cast<double>(reply_size) / 1e6, shown_kb,
+                static_cast<double>(shown_kb - idle_kb) * 1024.0 / static_cast<double>(reply_size));
+    return 0;
+}
