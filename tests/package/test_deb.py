@@ -1,0 +1,130 @@
+"""The .deb that CPack builds: its control fields and files, and, installed with apt-get, the
+programs under /usr: a packaged run from any working directory, with its logo and icon, running
+the exiftool found on PATH. The package is removed again whatever happens.
+
+Installing needs root (or sudo without a password); without it the test is skipped."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import package_support as support
+
+BUILD_DIR = None
+SKIP = 77  # the test's SKIP_RETURN_CODE in CMake
+
+
+def privileged():
+    """The command prefix that runs apt-get as root, or None."""
+    if os.geteuid() == 0:
+        return []
+    if shutil.which("sudo") and subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0:
+        return ["sudo", "-n"]
+    return None
+
+
+def installed(package):
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+    return status.returncode == 0 and status.stdout.endswith(" installed")
+
+
+class TestDeb(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        packages = os.path.join(cls.tmp.name, "packages")
+        os.mkdir(packages)
+        cls.deb = support.run_cpack(BUILD_DIR, "DEB", packages)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def directory(self, name):
+        path = os.path.join(self.tmp.name, name)
+        os.makedirs(path)
+        return path
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_control_fields_and_files(self):
+        self.assertEqual(os.path.basename(self.deb), f"kestrova_{self.field('Version')}_{self.field('Architecture')}.deb")
+        self.assertEqual(self.field("Package"), "kestrova")
+        self.assertEqual(self.field("Section"), "graphics")
+        depends = [alternative.split()[0] for alternative in self.field("Depends").split(", ")]
+        # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link.
+        self.assertIn("libimage-exiftool-perl", depends)
+        self.assertIn("libqt6widgets6", depends)
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
+        names = subprocess.run(["tar", "-t"], input=listing, capture_output=True, check=True).stdout.decode().split()
+        for path in ("./usr/bin/kestrova", "./usr/bin/kestrova-dump", "./usr/share/kestrova/kestrova.package",
+                     "./usr/share/kestrova/Kestrova.png", "./usr/share/kestrova/Kestrova.ico",
+                     "./usr/share/applications/io.github.kestrova.Kestrova.desktop",
+                     "./usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml",
+                     "./usr/share/icons/hicolor/scalable/apps/io.github.kestrova.Kestrova.svg",
+                     "./usr/share/man/man1/kestrova-dump.1"):
+            self.assertIn(path, names)
+        for size in (16, 24, 32, 48, 64, 128, 256):
+            self.assertIn(f"./usr/share/icons/hicolor/{size}x{size}/apps/io.github.kestrova.Kestrova.png", names)
+
+    def test_installed_programs_are_a_packaged_run(self):
+        sudo = privileged()
+        if sudo is None:
+            raise unittest.SkipTest("installing the .deb needs root or passwordless sudo")
+        if installed("kestrova"):
+            raise unittest.SkipTest("a kestrova package is installed already; this test leaves it alone")
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        try:
+            install = subprocess.run([*sudo, "apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb],
+                                     env=env, capture_output=True, text=True, timeout=600)
+            self.assertEqual(install.returncode, 0, install.stdout + install.stderr)
+            self.check_installed_programs()
+        finally:
+            subprocess.run([*sudo, "apt-get", "remove", "-y", "-q", "kestrova"], env=env, capture_output=True,
+                           timeout=600)
+        self.assertFalse(installed("kestrova"))
+        self.assertFalse(os.path.exists("/usr/bin/kestrova"))
+
+    def check_installed_programs(self):
+        unrelated = self.directory("unrelated")  # no Kestrova.png or Kestrova.ico here
+        photo = support.samples.make_samples(self.directory("samples"))["photo.jpg"]
+
+        dump = subprocess.run(["/usr/bin/kestrova-dump", photo], cwd=unrelated, capture_output=True, text=True,
+                              timeout=60)
+        self.assertEqual((dump.returncode, dump.stderr), (0, ""))
+        self.assertTrue(dump.stdout.startswith("--- File ---\n"))
+
+        # The ExifTool it runs is the one on PATH.
+        marker = os.path.join(self.tmp.name, "stand-in ran")
+        stand_in_dir = self.directory("stand-in")
+        support.stand_in_exiftool(stand_in_dir, marker)
+        env = dict(os.environ, PATH=stand_in_dir + os.pathsep + os.environ["PATH"])
+        through_stand_in = subprocess.run(["/usr/bin/kestrova-dump", photo], cwd=unrelated, env=env,
+                                          capture_output=True, text=True, timeout=60)
+        self.assertEqual(through_stand_in.returncode, 0)
+        self.assertEqual(through_stand_in.stdout, dump.stdout)
+        self.assertTrue(os.path.exists(marker))
+
+        with support.XSession() as session:
+            viewer = support.start_viewer(session, "/usr/bin/kestrova", unrelated)
+            try:
+                window = session.wait_for_window(support.TITLE)
+                self.assertGreater(support.painted_header_accent_pixels(session, window, self.tmp.name), 100)
+                self.assertGreater(support.window_icon_accent_pixels(session, window), 100)
+            finally:
+                support.stop(viewer)
+        self.assertEqual(os.listdir(unrelated), [])
+
+
+if __name__ == "__main__":
+    BUILD_DIR = sys.argv.pop(1)
+    # The whole run counts as skipped for CTest when the one test that installs was skipped.
+    result = unittest.main(exit=False).result
+    if result.wasSuccessful() and result.skipped:
+        sys.exit(SKIP)
+    sys.exit(0 if result.wasSuccessful() else 1)
