@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace kestrova {
@@ -20,8 +22,59 @@ constexpr std::size_t dropped = static_cast<std::size_t>(-1);
 
 QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Full Unicode lower-casing (Qt applies the special cases, such as U+0130 becoming two code points).
-std::string lower_case(std::string_view text) { return from_utf8(text).toLower().toStdString(); }
+bool is_cased(char32_t c) { return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c); }
+
+bool is_case_ignorable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        break;
+    }
+    // The word-inner punctuation that Unicode also counts as case-ignorable.
+    static constexpr char32_t inner[] = {0x0027, 0x002E, 0x003A, 0x00B7, 0x0387, 0x055F, 0x05F4, 0x2018, 0x2019,
+                                         0x2024, 0x2027, 0xFE13, 0xFE52, 0xFE55, 0xFF07, 0xFF0E, 0xFF1A};
+    return std::find(std::begin(inner), std::end(inner), c) != std::end(inner);
+}
+
+// Whether the capital sigma at `at` ends a word: a cased letter before it and none after it,
+// with case-ignorable characters skipped on either side.
+bool is_final_sigma(const std::u32string &text, std::size_t at)
+{
+    std::size_t before = at;
+    while (before > 0 && is_case_ignorable(text[before - 1]))
+        --before;
+    if (before == 0 || !is_cased(text[before - 1]))
+        return false;
+    std::size_t after = at + 1;
+    while (after < text.size() && is_case_ignorable(text[after]))
+        ++after;
+    return after == text.size() || !is_cased(text[after]);
+}
+
+// Full Unicode lower-casing. Qt's toLower applies the unconditional special cases (U+0130
+// becomes two code points); the one conditional case that holds in every language, capital
+// sigma at the end of a word becoming final sigma, it leaves out, so it is done here.
+std::string lower_case(std::string_view text)
+{
+    const QString source = from_utf8(text);
+    if (!source.contains(QChar(0x03A3)))
+        return source.toLower().toStdString();
+    const std::u32string code_points = source.toStdU32String();
+    QString lower;
+    for (std::size_t i = 0; i < code_points.size(); ++i) {
+        if (code_points[i] == 0x03A3 && is_final_sigma(code_points, i))
+            lower += QChar(0x03C2);
+        else
+            lower += QString::fromUcs4(&code_points[i], 1).toLower();
+    }
+    return lower.toStdString();
+}
 
 bool is_dropped_namespace(std::string_view ns) { return lower_case(ns) == "exiftool"; }
 
@@ -33,12 +86,50 @@ bool is_skipped_value(const JsonValue &value)
     return text != nullptr && text->empty();
 }
 
+// Eight bytes at a time: no byte with its high bit set.
+bool is_ascii(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 QString value_text(const JsonValue &value)
 {
     if (const auto *text = std::get_if<std::string>(&value.data))
         return from_utf8(*text);
     return from_utf8(display_text(value));
 }
+
+// The first eight bytes of a text as a big-endian number, zero-padded: comparing these
+// numbers orders texts as comparing their bytes does, most often without reading them.
+std::uint64_t leading_bytes(std::string_view text)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        value = value << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    return value;
+}
+
+// Subtags are unique and compared as unsigned bytes, which puts UTF-8 in code-point order.
+struct SortableTag {
+    std::uint64_t prefix;
+    std::string_view subtag;
+    const JsonValue *value;
+
+    bool operator<(const SortableTag &other) const
+    {
+        return prefix != other.prefix ? prefix < other.prefix : subtag < other.subtag;
+    }
+};
 
 } // namespace
 
@@ -51,6 +142,11 @@ void cut_long_text(std::string &text)
 {
     if (text.size() <= cut_limit)
         return;
+    if (is_ascii(std::string_view(text).substr(0, cut_limit))) {
+        text.resize(cut_limit);
+        text += cut_marker;
+        return;
+    }
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
@@ -67,34 +163,47 @@ void cut_long_text(std::string &text)
 Grouped group_metadata(JsonObject metadata)
 {
     Grouped grouped;
-    // The views point into the keys of `metadata`, which stay in place while it lives.
-    std::unordered_map<std::string_view, std::size_t> namespace_index;
-    std::vector<std::unordered_map<std::string_view, std::size_t>> subtag_index;
+    std::unordered_map<std::string, std::size_t> namespace_index;
+    // ExifTool writes each namespace's keys together: the last one found is tried first.
+    std::string last_name;
+    std::size_t last = dropped;
+    bool found_any = false;
+    // The decoder made keys unique, so a namespace and subtag meet twice only when a bare key
+    // and a "General:" key name the same tag; only General needs an index of its subtags.
+    std::unordered_map<std::string, std::size_t> general_index;
     for (auto &[key, value] : metadata) {
         if (is_skipped_key(key) || is_skipped_value(value))
             continue;
         if (auto *text = std::get_if<std::string>(&value.data))
             cut_long_text(*text);
-        const std::string_view whole_key = key;
-        const std::size_t colon = whole_key.find(':');
-        const std::string_view ns = colon == std::string_view::npos ? general_namespace : whole_key.substr(0, colon);
-        const std::string_view subtag = colon == std::string_view::npos ? whole_key : whole_key.substr(colon + 1);
+        const std::size_t colon = key.find(':');
+        const std::string_view ns = colon == std::string::npos ? general_namespace : std::string_view(key).substr(0, colon);
 
-        const auto [ns_entry, new_namespace] = namespace_index.try_emplace(ns, dropped);
-        if (new_namespace && !is_dropped_namespace(ns)) {
-            ns_entry->second = grouped.size();
-            grouped.push_back({std::string(ns), {}});
-            subtag_index.emplace_back();
+        if (!found_any || ns != last_name) {
+            const auto [entry, added] = namespace_index.try_emplace(std::string(ns), dropped);
+            if (added && !is_dropped_namespace(ns)) {
+                entry->second = grouped.size();
+                grouped.push_back({std::string(ns), {}});
+            }
+            last = entry->second;
+            last_name.assign(ns);
+            found_any = true;
         }
-        if (ns_entry->second == dropped)
+        if (last == dropped)
             continue;
 
-        JsonObject &tags = grouped[ns_entry->second].tags;
-        const auto [tag_entry, new_tag] = subtag_index[ns_entry->second].try_emplace(subtag, tags.size());
-        if (new_tag)
-            tags.emplace_back(std::string(subtag), std::move(value));
-        else
-            tags[tag_entry->second].second = std::move(value);
+        std::string subtag = std::move(key);
+        if (colon != std::string::npos)
+            subtag.erase(0, colon + 1);
+        JsonObject &tags = grouped[last].tags;
+        if (grouped[last].name == general_namespace) {
+            const auto [entry, added] = general_index.try_emplace(subtag, tags.size());
+            if (!added) {
+                tags[entry->second].second = std::move(value);
+                continue;
+            }
+        }
+        tags.emplace_back(std::move(subtag), std::move(value));
     }
     return grouped;
 }
@@ -121,19 +230,19 @@ TreeRows ordered_rows(Grouped grouped)
 
     TreeRows rows;
     rows.reserve(grouped.size());
-    std::vector<const JsonMember *> tags;
+    std::vector<SortableTag> tags;
     for (const auto &[key, index] : order) {
         const GroupedNamespace &ns = grouped[index];
         tags.clear();
-        for (const JsonMember &tag : ns.tags)
-            tags.push_back(&tag);
-        // std::string compares bytes as unsigned, so UTF-8 sorts in code-point order.
-        std::sort(tags.begin(), tags.end(), [](const JsonMember *a, const JsonMember *b) { return a->first < b->first; });
+        tags.reserve(ns.tags.size());
+        for (const auto &[subtag, value] : ns.tags)
+            tags.push_back({leading_bytes(subtag), subtag, &value});
+        std::sort(tags.begin(), tags.end());
 
         TopLevelRow &row = rows.emplace_back(TopLevelRow{from_utf8(ns.name), {}});
         row.children.reserve(tags.size());
-        for (const JsonMember *tag : tags)
-            row.children.push_back({from_utf8(tag->first), value_text(tag->second)});
+        for (const SortableTag &tag : tags)
+            row.children.push_back({from_utf8(tag.subtag), value_text(*tag.value)});
     }
     return rows;
 }

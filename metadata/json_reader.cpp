@@ -5,7 +5,8 @@
 #include <charconv>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <QByteArrayView>
+#include <QHash>
 
 namespace kestrova {
 namespace {
@@ -51,8 +52,9 @@ double beyond_range(std::string_view raw)
     return negative ? -magnitude : magnitude;
 }
 
-// Builds JsonValues from the parser's events on a flat stack, as Boost's own value_stack does,
-// but keeping key order and the exact text of integers.
+// Builds JsonValues from the parser's events on flat stacks, as Boost's own value_stack does,
+// but keeping key order and the exact text of integers. A member's key waits on the member
+// stack for its value, so each value is moved once into place and once into its container.
 class ValueBuilder {
 public:
     static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
@@ -62,33 +64,33 @@ public:
 
     bool on_document_begin(error_code &) { return true; }
     bool on_document_end(error_code &) { return true; }
-    bool on_array_begin(error_code &) { return true; }
-    bool on_object_begin(error_code &) { return true; }
     bool on_comment_part(string_view, error_code &) { return true; }
     bool on_comment(string_view, error_code &) { return true; }
 
-    bool on_array_end(std::size_t n, error_code &)
+    bool on_array_begin(error_code &)
     {
-        const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
-        JsonArray array(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
-        values_.erase(first, values_.end());
-        values_.push_back(JsonValue{std::move(array)});
+        frames_.push_back({false, items_.size()});
+        return true;
+    }
+    bool on_array_end(std::size_t, error_code &)
+    {
+        JsonArray array = take_top(items_, frames_.back().start);
+        frames_.pop_back();
+        place(JsonValue{std::move(array)});
         return true;
     }
 
-    bool on_object_end(std::size_t n, error_code &)
+    bool on_object_begin(error_code &)
     {
-        const auto first_value = values_.end() - static_cast<std::ptrdiff_t>(n);
-        const auto first_key = keys_.end() - static_cast<std::ptrdiff_t>(n);
-        JsonObject object;
-        object.reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
-            object.emplace_back(std::move(first_key[static_cast<std::ptrdiff_t>(i)]),
-                                std::move(first_value[static_cast<std::ptrdiff_t>(i)]));
-        values_.erase(first_value, values_.end());
-        keys_.erase(first_key, keys_.end());
+        frames_.push_back({true, members_.size()});
+        return true;
+    }
+    bool on_object_end(std::size_t, error_code &)
+    {
+        JsonObject object = take_top(members_, frames_.back().start);
+        frames_.pop_back();
         merge_duplicate_keys(object);
-        values_.push_back(JsonValue{std::move(object)});
+        place(JsonValue{std::move(object)});
         return true;
     }
 
@@ -99,7 +101,7 @@ public:
     }
     bool on_string(string_view s, std::size_t, error_code &)
     {
-        values_.push_back(JsonValue{take_text(s)});
+        place(JsonValue{take_text(s)});
         return true;
     }
     bool on_key_part(string_view s, std::size_t, error_code &)
@@ -109,7 +111,7 @@ public:
     }
     bool on_key(string_view s, std::size_t, error_code &)
     {
-        keys_.push_back(take_text(s));
+        members_.emplace_back(take_text(s), JsonValue{});
         return true;
     }
 
@@ -126,19 +128,50 @@ public:
 
     bool on_bool(bool b, error_code &)
     {
-        values_.push_back(JsonValue{b});
+        place(JsonValue{b});
         return true;
     }
     bool on_null(error_code &)
     {
-        values_.push_back(JsonValue{nullptr});
+        place(JsonValue{nullptr});
         return true;
     }
 
-    [[nodiscard]] JsonValue take_result() { return std::move(values_.back()); }
+    [[nodiscard]] JsonValue take_result() { return std::move(result_); }
     [[nodiscard]] const std::string &failure() const { return failure_; }
 
 private:
+    struct Frame {
+        bool object;
+        std::size_t start; // where the container's members or items begin on their stack
+    };
+
+    // The entries of `stack` from `start` on, as a container of their own. A container that
+    // holds the whole stack (such as the one metadata object) takes it over without a copy.
+    template<typename Entry>
+    static std::vector<Entry> take_top(std::vector<Entry> &stack, std::size_t start)
+    {
+        if (start == 0) {
+            std::vector<Entry> all = std::move(stack);
+            stack.clear();
+            return all;
+        }
+        const auto first = stack.begin() + static_cast<std::ptrdiff_t>(start);
+        std::vector<Entry> top(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+        stack.erase(first, stack.end());
+        return top;
+    }
+
+    void place(JsonValue &&value)
+    {
+        if (frames_.empty())
+            result_ = std::move(value);
+        else if (frames_.back().object)
+            members_.back().second = std::move(value);
+        else
+            items_.push_back(std::move(value));
+    }
+
     std::string take_text(string_view last_part)
     {
         if (text_.empty())
@@ -156,14 +189,14 @@ private:
             number_.append(raw);
             raw = number_;
         }
-        const bool ok = push_number(raw);
+        const bool ok = place_number(raw);
         number_.clear();
         if (!ok)
             ec = boost::system::errc::make_error_code(boost::system::errc::value_too_large);
         return ok;
     }
 
-    bool push_number(std::string_view raw)
+    bool place_number(std::string_view raw)
     {
         if (raw.find_first_of(".eE") == std::string_view::npos) {
             const std::size_t digits = raw.size() - (raw.front() == '-' ? 1 : 0);
@@ -172,14 +205,14 @@ private:
                          + std::to_string(max_integer_digits) + " accepted";
                 return false;
             }
-            values_.push_back(JsonValue{JsonInteger{raw == "-0" ? std::string("0") : std::string(raw)}});
+            place(JsonValue{JsonInteger{raw == "-0" ? std::string("0") : std::string(raw)}});
             return true;
         }
         double value = 0;
         const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
         if (error == std::errc::result_out_of_range)
             value = beyond_range(raw);
-        values_.push_back(JsonValue{value});
+        place(JsonValue{value});
         return true;
     }
 
@@ -202,12 +235,16 @@ private:
                 }
             }
         } else {
-            std::unordered_map<std::string_view, std::size_t> first_index;
-            first_index.reserve(object.size());
+            // Qt's hash table keeps its entries in flat spans, far cheaper here than a node per key.
+            QHash<QByteArrayView, std::size_t> first_index;
+            first_index.reserve(static_cast<qsizetype>(object.size()));
             for (std::size_t i = 0; i < object.size(); ++i) {
-                const auto [it, inserted] = first_index.try_emplace(object[i].first, i);
-                if (!inserted)
-                    merge(it->second, i);
+                const qsizetype size_before = first_index.size();
+                std::size_t &first = first_index[QByteArrayView(object[i].first)];
+                if (first_index.size() == size_before)
+                    merge(first, i);
+                else
+                    first = i;
             }
         }
         if (dropped.empty())
@@ -223,13 +260,14 @@ private:
         object.resize(kept);
     }
 
-    std::vector<JsonValue> values_;
-    std::vector<std::string> keys_;
+    std::vector<Frame> frames_;
+    std::vector<JsonValue> items_;
+    std::vector<JsonMember> members_;
+    JsonValue result_;
     std::string text_;
     std::string number_;
     std::string failure_;
 };
-
 
 // Boost refuses an exponent of more than nine significant digits ("exponent overflow"),
 // yet such a number is valid JSON: infinity or zero. Rewrites each such exponent to
@@ -317,10 +355,11 @@ struct ParseAttempt {
     std::string failure;
 };
 
-ParseAttempt parse(std::string_view text)
+ParseAttempt parse(std::string_view text, bool known_valid_utf8)
 {
     boost::json::parse_options options;
     options.max_depth = max_json_depth;
+    options.allow_invalid_utf8 = known_valid_utf8;
     boost::json::basic_parser<ValueBuilder> parser(options);
     ParseAttempt attempt;
     attempt.consumed = parser.write_some(false, text.data(), text.size(), attempt.ec);
@@ -337,9 +376,12 @@ JsonValue decode_json(std::string_view text)
 {
     if (text.find_first_not_of(" \t\n\r") == std::string_view::npos)
         throw JsonDecodeError("no JSON value in an empty or blank text");
-    ParseAttempt attempt = parse(text);
+    // Qt checks UTF-8 several times faster than Boost's parser does as it goes; Boost's own
+    // check then runs only to tell where a text is broken.
+    const bool valid_utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+    ParseAttempt attempt = parse(text, valid_utf8);
     if (attempt.ec == boost::json::error::exponent_overflow)
-        attempt = parse(tame_huge_exponents(text));
+        attempt = parse(tame_huge_exponents(text), valid_utf8);
     if (attempt.ec)
         throw JsonDecodeError(attempt.failure);
     if (attempt.consumed != text.size())

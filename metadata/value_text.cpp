@@ -99,13 +99,24 @@ bool is_printable(char32_t cp)
     }
 }
 
+bool is_plain_ascii(char c, char quote) { return c >= 0x20 && c < 0x7F && c != quote && c != '\\'; }
+
 void append_quoted(std::string &out, std::string_view s)
 {
     const bool has_single = s.find('\'') != std::string_view::npos;
     const bool has_double = s.find('"') != std::string_view::npos;
     const char quote = has_single && !has_double ? '"' : '\'';
+    out.reserve(out.size() + s.size() + 2);
     out += quote;
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of printable ASCII, the usual case, go over in one piece.
+        std::size_t run = i;
+        while (run < s.size() && is_plain_ascii(s[run], quote))
+            ++run;
+        out.append(s, i, run - i);
+        i = run;
+        if (i == s.size())
+            break;
         const std::size_t start = i;
         const char32_t cp = next_code_point(s, i);
         if (cp == static_cast<char32_t>(quote) || cp == '\\') {
@@ -122,7 +133,7 @@ void append_quoted(std::string &out, std::string_view s)
             append_hex(out, cp, 2);
         } else if (cp == malformed) {
             out += "\uFFFD"; // keeps the output valid UTF-8 even for text that was not
-        } else if (cp < 0x7F || is_printable(cp)) {
+        } else if (is_printable(cp)) {
             out.append(s, start, i - start);
         } else if (cp <= 0xFF) {
             out += "\\x";

@@ -76,6 +76,8 @@ private slots:
         QTest::newRow("full lower-casing: dotted capital I is two code points")
             << QByteArray("{\"\xC4\xB0:a\":1,\"ia:a\":2,\"i:a\":3}")
             << QStringList{"i", "  a = 3", "ia", "  a = 2", "İ", "  a = 1"};
+        QTest::newRow("final sigma sorts before sigma") << QByteArray("{\"Ασ:a\":1,\"ΑΣ:b\":2}")
+                                                        << QStringList{"ΑΣ", "  b = 2", "Ασ", "  a = 1"};
         QTest::newRow("namespace text unchanged") << QByteArray(R"({"MakerNotes:Canon:x":1})")
                                                   << QStringList{"MakerNotes", "  Canon:x = 1"};
     }
@@ -138,6 +140,12 @@ private slots:
         QTest::newRow("other") << "EXIF" << 2 << "exif";
         QTest::newRow("empty") << "" << 2 << "";
         QTest::newRow("dotted capital I") << "İ" << 2 << "i\u0307";
+        QTest::newRow("capital sigma ending a word") << "ΑΣ" << 2 << "ας";
+        QTest::newRow("capital sigma inside and at the end") << "ΣΑΣ" << 2 << "σας";
+        QTest::newRow("capital sigma alone") << "Σ" << 2 << "σ";
+        QTest::newRow("capital sigma before a letter") << "ΑΣΑ" << 2 << "ασα";
+        QTest::newRow("capital sigma after an apostrophe") << "Α'Σ" << 2 << "α'ς";
+        QTest::newRow("capital sigma before a combining mark") << "ΑΣ\u0301Α" << 2 << "ασ\u0301α";
     }
     void sort_keys() const
     {
