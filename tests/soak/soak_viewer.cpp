@@ -1,6 +1,6 @@
 // Many extractions in a row through the window, with the real ExifTool, over a mix of
 // awkward samples: prints resident memory, open descriptors and zombie children, and fails
-// when descriptors or children leak (or memory grows past --max-growth-kb, when given).
+// when descriptors or children pile up (or memory grows past --max-growth-kb, when given).
 #include "exif_viewer_app.h"
 
 #include <QApplication>
@@ -107,5 +107,5 @@ int main(int argc, char *argv[])
     std::printf("extractions %d: resident %ld kB -> %ld kB (%+ld kB), descriptors %d -> %d, zombie children %d\n",
                 iterations, rss_first, rss_last, rss_last - rss_first, fds_first, fds_last, zombies);
     const bool memory_ok = max_growth_kb < 0 || rss_last - rss_first <= max_growth_kb;
-    return fds_last == fds_first && zombies == 0 && memory_ok ? 0 : 1;
+    return fds_last <= fds_first && zombies == 0 && memory_ok ? 0 : 1;
 }
