@@ -2,7 +2,9 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <QByteArrayView>
