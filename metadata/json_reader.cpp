@@ -2,13 +2,14 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
-#include <iterator>
-#include <string>
 #include <QByteArrayView>
 #include <QHash>
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <string>
 
 namespace kestrova {
 namespace {
