@@ -1,5 +1,6 @@
 #include "grouping.h"
 
+#include "lower_case.h"
 #include "value_text.h"
 
 #include <QString>
@@ -22,61 +23,7 @@ constexpr std::size_t dropped = static_cast<std::size_t>(-1);
 
 QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-bool is_cased(char32_t c) { return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c); }
-
-bool is_case_ignorable(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_Enclosing:
-    case QChar::Other_Format:
-    case QChar::Letter_Modifier:
-    case QChar::Symbol_Modifier:
-        return true;
-    default:
-        break;
-    }
-    // The word-inner punctuation that Unicode also counts as case-ignorable.
-    static constexpr char32_t inner[] = {0x0027, 0x002E, 0x003A, 0x00B7, 0x0387, 0x055F, 0x05F4, 0x2018, 0x2019,
-                                         0x2024, 0x2027, 0xFE13, 0xFE52, 0xFE55, 0xFF07, 0xFF0E, 0xFF1A};
-    return std::find(std::begin(inner), std::end(inner), c) != std::end(inner);
-}
-
-// Whether the capital sigma at `at` ends a word: a cased letter before it and none after it,
-// with case-ignorable characters skipped on either side.
-bool is_final_sigma(const std::u32string &text, std::size_t at)
-{
-    std::size_t before = at;
-    while (before > 0 && is_case_ignorable(text[before - 1]))
-        --before;
-    if (before == 0 || !is_cased(text[before - 1]))
-        return false;
-    std::size_t after = at + 1;
-    while (after < text.size() && is_case_ignorable(text[after]))
-        ++after;
-    return after == text.size() || !is_cased(text[after]);
-}
-
-// Full Unicode lower-casing. Qt's toLower applies the unconditional special cases (U+0130
-// becomes two code points); the one conditional case that holds in every language, capital
-// sigma at the end of a word becoming final sigma, it leaves out, so it is done here.
-std::string lower_case(std::string_view text)
-{
-    const QString source = from_utf8(text);
-    if (!source.contains(QChar(0x03A3)))
-        return source.toLower().toStdString();
-    const std::u32string code_points = source.toStdU32String();
-    QString lower;
-    for (std::size_t i = 0; i < code_points.size(); ++i) {
-        if (code_points[i] == 0x03A3 && is_final_sigma(code_points, i))
-            lower += QChar(0x03C2);
-        else
-            lower += QString::fromUcs4(&code_points[i], 1).toLower();
-    }
-    return lower.toStdString();
-}
-
-bool is_dropped_namespace(std::string_view ns) { return lower_case(ns) == "exiftool"; }
+bool is_dropped_namespace(std::string_view ns) { return full_lower_case(ns) == "exiftool"; }
 
 bool is_skipped_value(const JsonValue &value)
 {
@@ -210,7 +157,7 @@ Grouped group_metadata(JsonObject metadata)
 
 NamespaceSortKey ns_sort_key(std::string_view ns)
 {
-    std::string lower = lower_case(ns);
+    std::string lower = full_lower_case(ns);
     const auto contains = [&lower](std::string_view part) { return lower.find(part) != std::string::npos; };
     int rank = 2;
     if (lower.starts_with("file"))
