@@ -84,6 +84,9 @@ class TestViewerOnX11(unittest.TestCase):
         # Nothing was changed, and nothing written where it ran.
         self.assertEqual(file_state(photo), before)
         self.assertEqual(os.listdir(workdir), [])
+        # In the home folder only the window manager's log and Qt's own file-dialog state.
+        self.assertLessEqual(set(self.session.files_in_home()) - {".cache/openbox/openbox.log"},
+                             {".config/QtProject.conf"})
 
     def test_without_exiftool_the_box_comes_first(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)

@@ -13,6 +13,7 @@ class XSession:
 
     def __enter__(self):
         self.runtime = tempfile.TemporaryDirectory()
+        self.home = tempfile.TemporaryDirectory()
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                                       "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
@@ -21,7 +22,7 @@ class XSession:
             self.display = ":" + display_number.readline().strip()
         os.chmod(self.runtime.name, 0o700)
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORMTHEME="generic",
-                        XDG_RUNTIME_DIR=self.runtime.name, HOME=self.runtime.name)
+                        XDG_RUNTIME_DIR=self.runtime.name, HOME=self.home.name)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root"), "window manager")
@@ -32,6 +33,12 @@ class XSession:
             process.terminate()
             process.wait(timeout=10)
         self.runtime.cleanup()
+        self.home.cleanup()
+
+    def files_in_home(self):
+        """Every file below the session's home folder, relative to it."""
+        return sorted(os.path.relpath(os.path.join(folder, name), self.home.name)
+                      for folder, _, names in os.walk(self.home.name) for name in names)
 
     def tool(self, *command, check=False):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30)
