@@ -84,6 +84,21 @@ Window find_named(Display *display, Window root, const char *name)
     return found;
 }
 
+double resident_kb(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    std::FILE *status = std::fopen(path.c_str(), "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(status);
+    return kb;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -104,7 +119,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup_timing: no X display\n");
         return 2;
     }
-    std::vector<double> viewer, probe;
+    std::vector<double> viewer, probe, resident;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
         pid_t pid = spawn({"exiftool", "-ver"}, true);
@@ -122,11 +137,14 @@ int main(int argc, char *argv[])
             usleep(500);
         }
         viewer.push_back(ms_since(start));
+        usleep(300000); // settled, then its resident memory
+        resident.push_back(resident_kb(pid));
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
     const double v = median(viewer), p = median(probe);
     std::printf("start-up: exiftool -ver %.1f ms   viewer to first paint %.1f ms   +%.1f ms\n", p, v, v - p);
+    std::printf("memory: viewer idle after start-up %.0f kB resident\n", median(resident));
     XCloseDisplay(display);
     return 0;
 }

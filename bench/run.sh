@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Every performance figure in one run, side by side with ExifTool itself on the same machine:
+# per file (kestrova-dump against bare exiftool; the viewer against ExifTool's own time),
+# start-up, the engine against the Python yardstick, the tree, and memory. Prints figures;
+# passes or fails nothing.   bash bench/run.sh [RUNS]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+
+runs=${1:-11}
+install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev hyperfine xvfb imagemagick python3
+build "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCHMARKS=ON -DBUILD_TESTING=ON > /dev/null
+bin=$repo/build-bench
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A camera-like JPEG of about 150 tags, a small PNG, an XMP file whose reply is about 1 MB,
+# and a generated 20 MB reply of about 100,000 tags in 50 namespaces.
+convert -size 1600x1200 plasma:fractal -seed 7 "$work/photo.jpg"
+exiftool -q -overwrite_original -Make="Kestrova Optics" -Model="KV-1 Mark II" -Artist="Field Team" \
+    -Copyright="The Kestrova developers" -ExposureTime=1/250 -FNumber=5.6 -ISO=200 -FocalLength=85 \
+    -FocalLengthIn35mmFormat=128 -ExposureProgram="Aperture-priority AE" -MeteringMode=Multi-segment \
+    -Flash="No Flash" -WhiteBalance=Auto -ExposureCompensation=-0.3 -LensModel="85mm F1.8" \
+    -DateTimeOriginal="2026:06:01 06:12:30" -CreateDate="2026:06:01 06:12:30" -OffsetTime=+02:00 \
+    -SubSecTimeOriginal=42 -GPSLatitude=52.5163 -GPSLatitudeRef=N -GPSLongitude=13.3777 -GPSLongitudeRef=E \
+    -GPSAltitude=34 -GPSAltitudeRef=0 -XMP-dc:Subject=kestrel -XMP-dc:Subject=meadow -XMP-dc:Title="Hover" \
+    -XMP-dc:Description="A kestrel hovering over the meadow" -XMP-xmp:Rating=5 -XMP-photoshop:City=Berlin \
+    -IPTC:Keywords=kestrel -IPTC:City=Berlin -IPTC:Country-PrimaryLocationName=Germany "$work/photo.jpg"
+convert -size 64x64 xc:teal "$work/image.png"
+python3 - "$work/big.xmp" << 'PY'
+import sys
+fields = "\n".join(f"<kv:F{i:05d}>Kestrel observation {i}: hovering over the meadow at dawn, wind from the west, "
+                   f"{i * 7} metres</kv:F{i:05d}>" for i in range(8500))
+open(sys.argv[1], "w").write(
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    f"<rdf:Description rdf:about='' xmlns:kv='http://example.org/kestrova/1.0/'>{fields}</rdf:Description>"
+    "</rdf:RDF></x:xmpmeta>")
+PY
+"$bin/bench/make_reply" 20M "$work/reply-20M.json" 2> /dev/null
+cd "$work"
+
+echo "== machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== photo: $(exiftool -G0:1 -j photo.jpg | grep -c '": ') tags; big.xmp reply: $(exiftool -G0:1 -j big.xmp | wc -c) bytes"
+
+echo "== per file, text front end (target: at most 1.05 x bare exiftool)"
+for file in photo.jpg image.png; do
+    hyperfine -N -w 3 -r "$runs" --export-json "hf-$file.json" \
+        "$bin/cli/kestrova-dump $file" "exiftool -G -api largefilesupport=1 -j $file" > /dev/null
+    python3 - "hf-$file.json" "$file" << 'PY'
+import json, sys
+a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
+print(f"{sys.argv[2]:<10} kestrova-dump {a:7.1f} ms   exiftool {b:7.1f} ms   x{a / b:.3f}")
+PY
+done
+
+echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
+QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
+
+echo "== start-up (target: exiftool -ver + 60 ms; idle memory under 60 MB)"
+Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp 2> /dev/null &
+xvfb_pid=$!
+sleep 1
+DISPLAY=:97 QT_QPA_PLATFORMTHEME=generic "$bin/bench/startup_timing" "$bin/app/kestrova" "$runs"
+
+echo "== engine on the 20 MB reply against the Python yardstick (targets: 150 MB/s, 5 x)"
+RUNS=$runs bash "$repo/bench/compare_with_reference.sh" "$bin" 20M
+
+echo "== 200 extractions in a row (\`soak_viewer 1000\` for the long run)"
+QT_QPA_PLATFORM=offscreen "$bin/tests/soak/soak_viewer" 200 2> /dev/null | tail -n 1
