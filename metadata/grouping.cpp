@@ -1,6 +1,7 @@
 #include "grouping.h"
 
 #include "lower_case.h"
+#include "utf8_text.h"
 #include "value_text.h"
 
 #include <QString>
@@ -20,8 +21,6 @@ constexpr std::array<std::string_view, 8> skip_keys = {
 };
 
 constexpr std::size_t dropped = static_cast<std::size_t>(-1);
-
-QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool is_dropped_namespace(std::string_view ns) { return full_lower_case(ns) == "exiftool"; }
 
@@ -52,8 +51,8 @@ bool is_ascii(std::string_view text)
 QString value_text(const JsonValue &value)
 {
     if (const auto *text = std::get_if<std::string>(&value.data))
-        return from_utf8(*text);
-    return from_utf8(display_text(value));
+        return text_from_utf8(*text);
+    return text_from_utf8(display_text(value));
 }
 
 // The first eight bytes of a text as a big-endian number, zero-padded: comparing these
@@ -150,7 +149,7 @@ Grouped group_metadata(JsonObject metadata)
                 continue;
             }
         }
-        tags.emplace_back(std::move(subtag), std::move(value));
+        tags.push_back({std::move(subtag), std::move(value)});
     }
     return grouped;
 }
@@ -186,10 +185,10 @@ TreeRows ordered_rows(Grouped grouped)
             tags.push_back({leading_bytes(subtag), subtag, &value});
         std::sort(tags.begin(), tags.end());
 
-        TopLevelRow &row = rows.emplace_back(TopLevelRow{from_utf8(ns.name), {}});
+        TopLevelRow &row = rows.emplace_back(TopLevelRow{text_from_utf8(ns.name), {}});
         row.children.reserve(tags.size());
         for (const SortableTag &tag : tags)
-            row.children.push_back({from_utf8(tag.subtag), value_text(*tag.value)});
+            row.children.push_back({text_from_utf8(tag.subtag), value_text(*tag.value)});
     }
     return rows;
 }

@@ -114,7 +114,7 @@ public:
     }
     bool on_key(string_view s, std::size_t, error_code &)
     {
-        members_.emplace_back(take_text(s), JsonValue{});
+        members_.push_back({take_text(s), JsonValue{}});
         return true;
     }
 

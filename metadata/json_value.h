@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
 namespace kestrova {
 
 struct JsonValue;
+struct JsonMember;
 
 // A number written without fraction or exponent. Kept as its decimal digits, since
 // ExifTool may write integers far beyond 64 bits; "-0" is stored as "0".
@@ -18,7 +18,6 @@ struct JsonInteger {
 };
 
 using JsonArray = std::vector<JsonValue>;
-using JsonMember = std::pair<std::string, JsonValue>;
 // Members stay in the order of the text; each key occurs once.
 using JsonObject = std::vector<JsonMember>;
 
@@ -26,7 +25,16 @@ using JsonObject = std::vector<JsonMember>;
 struct JsonValue {
     std::variant<std::nullptr_t, bool, JsonInteger, double, std::string, JsonArray, JsonObject> data;
 
-    bool operator==(const JsonValue &) const = default;
+    // Defined out of line: comparing members needs JsonMember complete.
+    friend bool operator==(const JsonValue &a, const JsonValue &b);
+};
+
+// A key and its value. A struct of its own rather than std::pair, which some compilers
+// insist on completing while JsonValue is still being defined.
+struct JsonMember {
+    std::string first;
+    JsonValue second;
+    bool operator==(const JsonMember &) const = default;
 };
 
 } // namespace kestrova

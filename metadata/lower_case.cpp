@@ -1,5 +1,7 @@
 #include "lower_case.h"
 
+#include "utf8_text.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ bool is_final_sigma(const std::u32string &text, std::size_t at)
 
 std::string full_lower_case(std::string_view text)
 {
-    const QString source = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString source = text_from_utf8(text);
     if (!source.contains(QChar(0x03A3)))
         return source.toLower().toStdString();
     const std::u32string code_points = source.toStdU32String();

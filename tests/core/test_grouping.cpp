@@ -31,6 +31,7 @@ class TestGrouping : public QObject {
 private slots:
     void rows_data() const
     {
+        const QString bom(QChar(0xFEFF)); // not in literals: QString drops it at the start of UTF-8
         QTest::addColumn<QByteArray>("metadata");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("nothing shown: no rows") << QByteArray(R"({"Directory":"/x","A":null,"B":""})") << QStringList{};
@@ -78,6 +79,9 @@ private slots:
             << QStringList{"i", "  a = 3", "ia", "  a = 2", "İ", "  a = 1"};
         QTest::newRow("final sigma sorts before sigma") << QByteArray("{\"Ασ:a\":1,\"ΑΣ:b\":2}")
                                                         << QStringList{"ΑΣ", "  b = 2", "Ασ", "  a = 1"};
+        QTest::newRow("leading U+FEFF kept in namespaces, subtags and values")
+            << QString(R"({"\uFEFFExifTool:w":1,"\uFEFFXMP:a":"\uFEFFHello","XMP:\uFEFFa":2,"XMP:a":3})").toUtf8()
+            << QStringList{"XMP", "  a = 3", "  " + bom + "a = 2", bom + "ExifTool", "  w = 1", bom + "XMP", "  a = " + bom + "Hello"};
         QTest::newRow("namespace text unchanged") << QByteArray(R"({"MakerNotes:Canon:x":1})")
                                                   << QStringList{"MakerNotes", "  Canon:x = 1"};
     }
