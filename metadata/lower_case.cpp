@@ -58,7 +58,7 @@ std::string full_lower_case(std::string_view text)
         if (code_points[i] == 0x03A3 && is_final_sigma(code_points, i))
             lower += QChar(0x03C2);
         else
-            lower += QString::fromUcs4(&code_points[i], 1).toLower();
+            lower += QStringView(QChar::fromUcs4(code_points[i])).toString().toLower(); // fromUcs4 would drop U+FEFF
     }
     return lower.toStdString();
 }

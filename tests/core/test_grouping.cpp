@@ -150,6 +150,7 @@ private slots:
         QTest::newRow("capital sigma before a letter") << "ΑΣΑ" << 2 << "ασα";
         QTest::newRow("capital sigma after an apostrophe") << "Α'Σ" << 2 << "α'ς";
         QTest::newRow("capital sigma before a combining mark") << "ΑΣ\u0301Α" << 2 << "ασ\u0301α";
+        QTest::newRow("capital sigma and U+FEFF") << "Α\uFEFFΣ" << 2 << "α\uFEFFς";
     }
     void sort_keys() const
     {
