@@ -1,7 +1,5 @@
 #include "startup.h"
 
-#include "extraction.h"
-
 #include <QMessageBox>
 
 namespace kestrova {
@@ -15,15 +13,6 @@ std::unique_ptr<QMessageBox> exiftool_not_found_box()
         QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     return box;
-}
-
-void probe_exiftool_or_report(const QString &exiftool)
-{
-    try {
-        probe_exiftool(exiftool);
-    } catch (const std::exception &) {
-        exiftool_not_found_box()->exec();
-    }
 }
 
 } // namespace kestrova

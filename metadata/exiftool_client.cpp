@@ -78,6 +78,14 @@ ExifToolClient::ExifToolClient(const QString &executable, ExifToolOptions option
 {
 }
 
+ExifToolClient::~ExifToolClient()
+{
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished();
+    }
+}
+
 QStringList ExifToolClient::common_arguments()
 {
     // -G0:1 names each tag's groups (EXIF:GPS:GPSLatitude), so tags of the same name in two
@@ -88,38 +96,49 @@ QStringList ExifToolClient::common_arguments()
 
 ExifToolReply ExifToolClient::execute(const QStringList &arguments)
 {
+    start(arguments);
+    return finish();
+}
+
+void ExifToolClient::start(const QStringList &arguments)
+{
     const QStringList command = common_arguments() + arguments;
-    QProcess process;
-    process.setProgram(program_);
+    const QByteArray file = options_.arguments_through_stdin ? argument_file(command) : QByteArray();
+    process_ = std::make_unique<QProcess>();
+    deadline_ = QDeadlineTimer(options_.time_limit);
+    process_->setProgram(program_);
     if (options_.arguments_through_stdin) {
-        process.setArguments({QStringLiteral("-@"), QStringLiteral("-")});
-        const QByteArray file = argument_file(command);
-        process.start();
-        if (process.waitForStarted()) {
-            process.write(file);
-            process.closeWriteChannel();
+        process_->setArguments({QStringLiteral("-@"), QStringLiteral("-")});
+        process_->start();
+        if (process_->waitForStarted()) {
+            process_->write(file);
+            process_->closeWriteChannel();
         }
     } else {
-        process.setArguments(command);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start();
-        process.waitForStarted();
+        process_->setArguments(command);
+        process_->setStandardInputFile(QProcess::nullDevice());
+        process_->start();
+        process_->waitForStarted();
     }
-    if (process.error() == QProcess::FailedToStart)
-        throw start_failure(name_, process.errorString());
+    if (process_->error() == QProcess::FailedToStart)
+        throw start_failure(name_, process_->errorString());
+}
 
+ExifToolReply ExifToolClient::finish()
+{
+    const std::unique_ptr<QProcess> process = std::move(process_);
     // waitForFinished reads standard output and standard error together, so a flood on
     // either never stalls ExifTool.
-    if (!process.waitForFinished(static_cast<int>(options_.time_limit.count()))) {
-        process.kill();
-        process.waitForFinished();
+    if (!process->waitForFinished(static_cast<int>(deadline_.remainingTime()))) {
+        process->kill();
+        process->waitForFinished();
         throw ExifToolError(QStringLiteral("ExifTool did not answer within %1 seconds")
                                 .arg(static_cast<double>(options_.time_limit.count()) / 1000.0)
                                 .toStdString());
     }
-    if (process.exitStatus() == QProcess::CrashExit)
+    if (process->exitStatus() == QProcess::CrashExit)
         throw ExifToolError("ExifTool stopped before it finished its reply (it crashed or was killed)");
-    return {process.readAllStandardOutput(), error_line_of(process.readAllStandardError())};
+    return {process->readAllStandardOutput(), error_line_of(process->readAllStandardError())};
 }
 
 } // namespace kestrova

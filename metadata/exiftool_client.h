@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+
+class QProcess;
 
 namespace kestrova {
 
@@ -33,12 +37,13 @@ struct ExifToolReply {
 
 // Runs ExifTool commands, one process per command, never through a shell. Every command
 // gets the common arguments first. A command's process is finished and reaped before
-// `execute` returns or throws, so nothing outlives the client.
+// `finish` returns or throws, or else when the client is destroyed: nothing outlives it.
 class ExifToolClient {
 public:
     // Throws ExifToolError when `executable` (a path, or a bare name to look up on PATH)
     // cannot be run.
     explicit ExifToolClient(const QString &executable, ExifToolOptions options = {});
+    ~ExifToolClient();
 
     ExifToolClient(const ExifToolClient &) = delete;
     ExifToolClient &operator=(const ExifToolClient &) = delete;
@@ -48,12 +53,20 @@ public:
     // replies. Throws ExifToolError when it cannot start, crashes or runs out of time.
     [[nodiscard]] ExifToolReply execute(const QStringList &arguments);
 
+    // execute in two halves, so that other work can go on while ExifTool runs: `start`
+    // throws when ExifTool cannot start, `finish` as execute does. The time limit runs from
+    // `start`.
+    void start(const QStringList &arguments);
+    [[nodiscard]] ExifToolReply finish();
+
     [[nodiscard]] static QStringList common_arguments();
 
 private:
     QString name_;
     QString program_;
     ExifToolOptions options_;
+    std::unique_ptr<QProcess> process_;
+    QDeadlineTimer deadline_;
 };
 
 } // namespace kestrova

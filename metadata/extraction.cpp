@@ -23,10 +23,28 @@ ExtractionOutcome run_extraction(const QString &exiftool, const QString &path, c
     }
 }
 
-void probe_exiftool(const QString &exiftool, const ExifToolOptions &options)
+ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &options)
 {
-    ExifToolClient client(exiftool, options);
-    (void)client.execute({QStringLiteral("-ver")});
+    try {
+        client_.emplace(exiftool, options);
+        client_->start({QStringLiteral("-ver")});
+    } catch (const ExifToolError &) {
+        client_.reset();
+    }
+}
+
+bool ExifToolProbe::succeeded()
+{
+    if (!client_)
+        return false;
+    bool answered = true;
+    try {
+        (void)client_->finish();
+    } catch (const ExifToolError &) {
+        answered = false;
+    }
+    client_.reset();
+    return answered;
 }
 
 } // namespace kestrova

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kestrova {
 
 // The arguments of one extraction. A relative path that ExifTool would read as an option
@@ -17,7 +19,15 @@ namespace kestrova {
 [[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QString &path,
                                                const ExifToolOptions &options = {});
 
-// The start-up probe: throws ExifToolError when ExifTool cannot be run.
-void probe_exiftool(const QString &exiftool, const ExifToolOptions &options = {});
+// The start-up probe, "-ver". It starts on construction, so that other work can go on while
+// ExifTool loads; `succeeded` waits for its end and closes the client.
+class ExifToolProbe {
+public:
+    explicit ExifToolProbe(const QString &exiftool, const ExifToolOptions &options = {});
+    [[nodiscard]] bool succeeded();
+
+private:
+    std::optional<ExifToolClient> client_;
+};
 
 } // namespace kestrova

@@ -305,19 +305,6 @@ private slots:
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
     }
-
-    void probe_reports_a_missing_exiftool() const
-    {
-        const StandInExifTool exiftool("exit 0", true);
-        QFile::remove(exiftool.dir() + "/exiftool");
-        bool seen = false;
-        on_next_modal([&](QMessageBox *box) {
-            seen = true;
-            QCOMPARE(box->windowTitle(), QString("ExifTool Not Found"));
-        });
-        probe_exiftool_or_report("exiftool");
-        QVERIFY(seen);
-    }
 };
 
 QTEST_MAIN(TestViewer)

@@ -141,7 +141,7 @@ private slots:
         const StandInExifTool elsewhere("exit 0", true);
         QFile::remove(elsewhere.dir() + "/exiftool");
         QCOMPARE(status_text(run_extraction(executable, "a.jpg")), "Failed to extract metadata: " + description);
-        QVERIFY_THROWS_EXCEPTION(ExifToolError, probe_exiftool(executable));
+        QVERIFY(!ExifToolProbe(executable).succeeded());
     }
 
     void unusable_executable() const
@@ -165,11 +165,26 @@ private slots:
         QVERIFY(process_gone(exiftool.file("pid")));
     }
 
-    void probe_runs_ver() const
+    void probe_data() const
     {
-        const StandInExifTool exiftool("echo 12.57");
-        probe_exiftool("exiftool");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("answers") << QByteArray("echo 12.57") << true;
+        QTest::newRow("exit status 1 is an answer") << QByteArray("exit 1") << true;
+        QTest::newRow("crashes") << QByteArray("kill -9 $$") << false;
+        QTest::newRow("never answers") << QByteArray("exec sleep 60") << false;
+    }
+    void probe() const
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, succeeds);
+        const StandInExifTool exiftool(body);
+        ExifToolOptions options;
+        options.time_limit = 300ms;
+        ExifToolProbe probe("exiftool", options);
+        QCOMPARE(probe.succeeded(), succeeds);
         QCOMPARE(exiftool.received_arguments(), (common + QStringList{"-ver"}));
+        QVERIFY(process_gone(exiftool.file("pid")));
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.
