@@ -1,6 +1,7 @@
 // The window with the real ExifTool on awkward files and file names: every one ends in one of
 // the three outcomes, the label shows the path literally, and the file is left as it was.
 #include "exif_viewer_app.h"
+#include "tree_picture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,18 +53,6 @@ QByteArray jpeg_bytes()
     return bytes;
 }
 
-// Texts of the tree: each top-level row, and each child as "tag = value".
-QStringList picture(const QTreeWidget *tree)
-{
-    QStringList lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = tree->topLevelItem(i);
-        lines << item->text(0);
-        for (int j = 0; j < item->childCount(); ++j)
-            lines << "  " + item->child(j)->text(0) + " = " + item->child(j)->text(1);
-    }
-    return lines;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "clipboard_text.h"
 #include "exif_viewer_app.h"
+#include "tree_picture.h"
 #include "stand_in_exiftool.h"
 #include "startup.h"
 
@@ -25,18 +26,6 @@ const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","ExifTool:ExifToolVersion
     "EXIF:GPS:GPSLatitude":"52 deg","XMP:XMP-dc:Subject":["x","y"],"Composite:GPSPosition":"52 deg N",
     "File:FileType":"JPEG"}])";
 
-// What a tree shows, row by row: top-level text alone, children as "tag = value".
-QStringList picture(const QTreeWidget *tree)
-{
-    QStringList lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = tree->topLevelItem(i);
-        lines << item->text(0);
-        for (int j = 0; j < item->childCount(); ++j)
-            lines << "  " + item->child(j)->text(0) + " = " + item->child(j)->text(1);
-    }
-    return lines;
-}
 
 // Runs `inspect` on the next modal dialog once it is shown, then closes it.
 void on_next_modal(const std::function<void(QMessageBox *)> &inspect)
