@@ -53,22 +53,40 @@ void exiftool_alone(const QString &file)
     (void)process.readAllStandardOutput();
 }
 
+QByteArray exiftool_reply(const QString &file)
+{
+    QProcess process;
+    process.start("exiftool", ExifToolClient::common_arguments() + extraction_arguments(file));
+    process.waitForFinished(-1);
+    return process.readAllStandardOutput();
+}
+
+// ExifTool's own time varies by a tenth from run to run on a shared machine, more than the
+// viewer adds; so the viewer's own part (decoding the reply, filling and painting the tree) is
+// also timed alone, on ExifTool's reply, and added to ExifTool's median.
 void per_file(const char *what, ExifViewerApp &window, const QString &file, int runs)
 {
     window.set_file_chooser([&](auto...) { return file; });
-    // Interleaved, so that both see the same machine.
     std::vector<double> own, viewer;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs; ++i) { // interleaved, so that both see the same machine
         own.push_back(median_ms(1, [&] { exiftool_alone(file); }));
         viewer.push_back(median_ms(1, [&] {
             window.select_file();
             window.repaint();
         }));
     }
+    const QByteArray reply = exiftool_reply(file);
+    const double added = median_ms(runs, [&] {
+        const ExtractionOutcome outcome =
+            outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+        window._populate_tree(outcome.rows);
+        window.repaint();
+    });
     std::sort(own.begin(), own.end());
     std::sort(viewer.begin(), viewer.end());
     const double o = own[own.size() / 2], v = viewer[viewer.size() / 2];
-    std::printf("%-28s exiftool %8.1f ms   viewer %8.1f ms   +%6.1f ms   x%.3f\n", what, o, v, v - o, v / o);
+    std::printf("%-26s exiftool %7.1f ms | viewer's own part %6.1f ms: +%.1f ms, x%.3f | whole path %7.1f ms, x%.3f\n",
+                what, o, added, added, (o + added) / o, v, v / o);
 }
 
 } // namespace
