@@ -61,13 +61,16 @@ const std::string &reply_of(std::size_t target_bytes)
     return it->second;
 }
 
-// The metadata object of a reply: element [0] of the array.
-JsonObject metadata_of(const std::string &reply)
-{
-    JsonValue decoded = decode_json(reply);
-    auto &array = std::get<JsonArray>(decoded.data);
-    return std::move(std::get<JsonObject>(array.front().data));
-}
+// The metadata object of a reply (element [0] of the array), with the document its texts live in.
+struct Metadata {
+    JsonDocument document;
+    const JsonObject &object() const
+    {
+        return std::get<JsonObject>(std::get<JsonArray>(document.root.data).front().data);
+    }
+};
+
+Metadata metadata_of(const std::string &reply) { return { decode_json(reply) }; }
 
 void report(benchmark::State &state, const std::string &reply, std::size_t tags)
 {
@@ -80,10 +83,10 @@ void report(benchmark::State &state, const std::string &reply, std::size_t tags)
 void decode(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const std::size_t tags = metadata_of(reply).size();
+    const std::size_t tags = metadata_of(reply).object().size();
     for (auto _ : state) {
-        JsonValue value = decode_json(reply);
-        benchmark::DoNotOptimize(value);
+        JsonDocument document = decode_json(reply);
+        benchmark::DoNotOptimize(document);
     }
     report(state, reply, tags);
 }
@@ -91,7 +94,8 @@ void decode(benchmark::State &state, std::size_t target_bytes)
 void group_and_order(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const JsonObject metadata = metadata_of(reply);
+    const Metadata decoded = metadata_of(reply);
+    const JsonObject &metadata = decoded.object();
     for (auto _ : state) {
         state.PauseTiming();
         JsonObject fresh = metadata;
@@ -105,10 +109,10 @@ void group_and_order(benchmark::State &state, std::size_t target_bytes)
 void decode_group_and_order(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const std::size_t tags = metadata_of(reply).size();
+    const std::size_t tags = metadata_of(reply).object().size();
     for (auto _ : state) {
-        JsonValue decoded = decode_json(reply);
-        auto &object = std::get<JsonObject>(std::get<JsonArray>(decoded.data).front().data);
+        JsonDocument decoded = decode_json(reply);
+        auto &object = std::get<JsonObject>(std::get<JsonArray>(decoded.root.data).front().data);
         TreeRows rows = ordered_rows(group_metadata(std::move(object)));
         benchmark::DoNotOptimize(rows);
     }
@@ -118,7 +122,8 @@ void decode_group_and_order(benchmark::State &state, std::size_t target_bytes)
 void value_text(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const JsonObject metadata = metadata_of(reply);
+    const Metadata decoded = metadata_of(reply);
+    const JsonObject &metadata = decoded.object();
     for (auto _ : state) {
         std::size_t total = 0;
         for (const JsonMember &member : metadata) {
@@ -136,12 +141,13 @@ void value_text(benchmark::State &state, std::size_t target_bytes)
 void value_qstring(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const JsonObject metadata = metadata_of(reply);
+    const Metadata decoded = metadata_of(reply);
+    const JsonObject &metadata = decoded.object();
     for (auto _ : state) {
         qsizetype total = 0;
         for (const JsonMember &member : metadata) {
             QString text;
-            if (const auto *string = std::get_if<std::string>(&member.second.data)) {
+            if (const auto *string = std::get_if<std::string_view>(&member.second.data)) {
                 text = QString::fromUtf8(string->data(), static_cast<qsizetype>(string->size()));
             } else {
                 const std::string shown = display_text(member.second);
@@ -158,7 +164,8 @@ void value_qstring(benchmark::State &state, std::size_t target_bytes)
 void clipboard(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const JsonObject metadata = metadata_of(reply);
+    const Metadata decoded = metadata_of(reply);
+    const JsonObject &metadata = decoded.object();
     const TreeRows rows = ordered_rows(group_metadata(metadata));
     for (auto _ : state) {
         QString text = clipboard_text(rows);
@@ -170,7 +177,7 @@ void clipboard(benchmark::State &state, std::size_t target_bytes)
 void engine(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
-    const std::size_t tags = metadata_of(reply).size();
+    const std::size_t tags = metadata_of(reply).object().size();
     if (outcome_of_reply(reply).kind != ExtractionOutcome::Kind::Grouped)
         throw std::runtime_error("the generated reply does not group");
     for (auto _ : state) {

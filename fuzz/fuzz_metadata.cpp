@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <set>
@@ -223,7 +224,7 @@ public:
     // The reply text, and the metadata object it must decode to (null if it must not decode).
     std::string text;
     bool refused = false; // holds an integer longer than the decoder accepts
-    JsonObject expected; // members in the order written, duplicates and all
+    JsonObject expected; // members in the order written, duplicates and all; texts in texts_
 
     void write_reply()
     {
@@ -242,7 +243,7 @@ public:
             text += ':';
             space();
             JsonValue value = make_value(0);
-            expected.push_back({std::move(key), std::move(value)});
+            expected.push_back({keep(std::move(key)), std::move(value)});
             space();
         }
         text += '}';
@@ -260,6 +261,9 @@ public:
 private:
     FuzzedDataProvider &in_;
     std::vector<std::string> keys_;
+    std::deque<std::string> texts_; // what the expected values' texts view; a deque never moves them
+
+    std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
 
     void space()
     {
@@ -428,7 +432,7 @@ private:
         const std::size_t count = digits.size() - (digits.front() == '-' ? 1 : 0);
         if (count > max_integer_digits)
             refused = true;
-        return JsonValue { JsonInteger { digits == "-0" ? std::string("0") : digits } };
+        return JsonValue { JsonInteger { digits == "-0" ? std::string_view("0") : keep(std::move(digits)) } };
     }
 
     JsonValue make_double()
@@ -472,7 +476,7 @@ private:
             return JsonValue { nullptr };
         case 1:
             text += "\"\"";
-            return JsonValue { std::string() };
+            return JsonValue { std::string_view() };
         case 2:
             text += "true";
             return JsonValue { true };
@@ -487,7 +491,7 @@ private:
         case 7: {
             const std::u32string value = random_text(text_length());
             string_literal(value);
-            return JsonValue { to_utf8(value) };
+            return JsonValue { keep(to_utf8(value)) };
         }
         case 8:
         case 9: {
@@ -517,7 +521,7 @@ private:
                 text += ':';
                 JsonValue value = make_value(depth + 1);
                 // Duplicate keys: the first place, the last value.
-                const std::string name = to_utf8(key);
+                const std::string_view name = keep(to_utf8(key));
                 auto found
                     = std::find_if(object.begin(), object.end(), [&](const JsonMember &m) { return m.first == name; });
                 if (found != object.end())
@@ -538,7 +542,7 @@ JsonObject merged(const JsonObject &members)
     JsonObject out;
     std::map<std::string, std::size_t> index;
     for (const auto &[key, value] : members) {
-        const auto [it, added] = index.try_emplace(key, out.size());
+        const auto [it, added] = index.try_emplace(std::string(key), out.size());
         if (added)
             out.push_back({key, value});
         else
@@ -572,8 +576,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(outcome.kind == ExtractionOutcome::Kind::Grouped, "a valid reply is grouped");
 
     // The decoder gives back what was written.
-    const JsonValue decoded = decode_json(writer.text);
-    const JsonObject &object = std::get<JsonObject>(std::get<JsonArray>(decoded.data).front().data);
+    const JsonDocument decoded = decode_json(writer.text);
+    const JsonObject &object = std::get<JsonObject>(std::get<JsonArray>(decoded.root.data).front().data);
     if (object != expected) {
         std::fprintf(stderr, "decoded:  %s\nexpected: %s\n", display_text(JsonValue { object }).c_str(),
             display_text(JsonValue { expected }).c_str());
@@ -586,13 +590,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &[key, value] : expected) {
         static const std::set<std::string> skipped = { "Directory", "MakerNotes", "PreviewImage", "ExifByteOrder",
             "JPEGThumbnail", "ThumbnailImage", "ExifToolVersion", "FileTypeExtension" };
-        if (skipped.contains(key) || std::holds_alternative<std::nullptr_t>(value.data))
+        if (skipped.contains(std::string(key)) || std::holds_alternative<std::nullptr_t>(value.data))
             continue;
-        if (const auto *s = std::get_if<std::string>(&value.data); s != nullptr && s->empty())
+        if (const auto *s = std::get_if<std::string_view>(&value.data); s != nullptr && s->empty())
             continue;
         const std::size_t colon = key.find(':');
-        std::string ns = colon == std::string::npos ? "General" : key.substr(0, colon);
-        std::string subtag = colon == std::string::npos ? key : key.substr(colon + 1);
+        std::string ns(colon == std::string_view::npos ? "General" : key.substr(0, colon));
+        std::string subtag(colon == std::string_view::npos ? key : key.substr(colon + 1));
         if (qstring(ns).toLower() == QStringLiteral("exiftool"))
             continue;
         shown_namespaces.insert(ns);

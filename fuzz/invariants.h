@@ -140,7 +140,7 @@ inline bool model_skipped_key(std::string_view key)
     return keys.contains(key);
 }
 
-inline QString model_cut(const std::string &text)
+inline QString model_cut(std::string_view text)
 {
     const QString whole = qstring(text);
     // (Not through toUcs4 and back: QString::fromUcs4 drops a leading U+FEFF.)
@@ -177,12 +177,12 @@ inline TreeRows model_rows(const JsonObject &metadata)
             continue;
         if (std::holds_alternative<std::nullptr_t>(value.data))
             continue;
-        const auto *text = std::get_if<std::string>(&value.data);
+        const auto *text = std::get_if<std::string_view>(&value.data);
         if (text != nullptr && text->empty())
             continue;
         const std::size_t colon = key.find(':');
-        const std::string ns = colon == std::string::npos ? std::string("General") : key.substr(0, colon);
-        const std::string subtag = colon == std::string::npos ? key : key.substr(colon + 1);
+        const std::string ns(colon == std::string_view::npos ? std::string_view("General") : key.substr(0, colon));
+        const std::string subtag(colon == std::string_view::npos ? key : key.substr(colon + 1));
         if (qstring(ns).toLower() == u"exiftool")
             continue;
         const auto [entry, added] = namespaces.try_emplace(ns);
@@ -211,10 +211,10 @@ inline bool model_empty_or_false(const JsonValue &value)
     if (const auto *b = std::get_if<bool>(&value.data))
         return !*b;
     if (const auto *i = std::get_if<JsonInteger>(&value.data))
-        return i->digits.find_first_not_of("-0") == std::string::npos;
+        return i->digits.find_first_not_of("-0") == std::string_view::npos;
     if (const auto *d = std::get_if<double>(&value.data))
         return *d == 0.0;
-    if (const auto *s = std::get_if<std::string>(&value.data))
+    if (const auto *s = std::get_if<std::string_view>(&value.data))
         return s->empty();
     if (const auto *a = std::get_if<JsonArray>(&value.data))
         return a->empty();
@@ -245,11 +245,12 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
     // The expected kind, and for grouped metadata the expected rows, from decoding the reply here.
     Kind expected = Kind::Failed;
     const JsonObject *metadata = nullptr;
-    JsonValue decoded;
+    JsonDocument document;
+    const JsonValue &decoded = document.root;
     bool blank = reply.find_first_not_of(" \t\n\r") == std::string_view::npos;
     if (!blank) {
         try {
-            decoded = decode_json(reply);
+            document = decode_json(reply);
             if (model_empty_or_false(decoded)) {
                 expected = Kind::NoMetadata;
             } else if (const auto *array = std::get_if<JsonArray>(&decoded.data)) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 
 namespace kestrova {
@@ -28,52 +27,70 @@ bool is_skipped_value(const JsonValue &value)
 {
     if (std::holds_alternative<std::nullptr_t>(value.data))
         return true;
-    const auto *text = std::get_if<std::string>(&value.data);
+    const auto *text = std::get_if<std::string_view>(&value.data);
     return text != nullptr && text->empty();
 }
 
-// Eight bytes at a time: no byte with its high bit set.
-bool is_ascii(std::string_view text)
+// The length in bytes of the text's first cut_limit code points, or its whole length.
+std::size_t cut_length(std::string_view text)
 {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
+    if (text.size() <= cut_limit)
+        return text.size();
+    if (is_ascii(text.substr(0, cut_limit)))
+        return cut_limit;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // continuation byte: inside the current code point
+        if (count == cut_limit)
+            return i;
+        ++count;
     }
-    for (; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    return true;
+    return text.size();
 }
 
 QString value_text(const JsonValue &value)
 {
-    if (const auto *text = std::get_if<std::string>(&value.data))
+    const auto *text = std::get_if<std::string_view>(&value.data);
+    if (text == nullptr) {
+        // Integers and booleans, frequent in metadata, go without building a nested form first.
+        if (const auto *integer = std::get_if<JsonInteger>(&value.data))
+            return QString::fromLatin1(integer->digits.data(), static_cast<qsizetype>(integer->digits.size()));
+        if (const auto *flag = std::get_if<bool>(&value.data))
+            return *flag ? QStringLiteral("True") : QStringLiteral("False");
+        return text_from_utf8(display_text(value));
+    }
+    const std::size_t length = cut_length(*text);
+    if (length == text->size())
         return text_from_utf8(*text);
-    return text_from_utf8(display_text(value));
+    QString cut = text_from_utf8(text->substr(0, length));
+    cut += QLatin1StringView(cut_marker.data(), static_cast<qsizetype>(cut_marker.size()));
+    return cut;
 }
 
-// The first eight bytes of a text as a big-endian number, zero-padded: comparing these
+// Eight bytes of a text from `offset` as a big-endian number, zero-padded: comparing these
 // numbers orders texts as comparing their bytes does, most often without reading them.
-std::uint64_t leading_bytes(std::string_view text)
+std::uint64_t bytes_at(std::string_view text, std::size_t offset)
 {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = offset; i < offset + 8; ++i)
         value = value << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
     return value;
 }
 
 // Subtags are unique and compared as unsigned bytes, which puts UTF-8 in code-point order.
+// Sixteen bytes are held, as subtags often share a group of eight or more, like "ExifIFD:".
 struct SortableTag {
-    std::uint64_t prefix;
+    std::uint64_t head;
+    std::uint64_t next;
     std::string_view subtag;
-    const JsonValue *value;
+    std::size_t row; // the tag's row, made in the order of the metadata
 
     bool operator<(const SortableTag &other) const
     {
-        return prefix != other.prefix ? prefix < other.prefix : subtag < other.subtag;
+        if (head != other.head)
+            return head < other.head;
+        return next != other.next ? next < other.next : subtag < other.subtag;
     }
 };
 
@@ -84,63 +101,37 @@ bool is_skipped_key(std::string_view key)
     return std::find(skip_keys.begin(), skip_keys.end(), key) != skip_keys.end();
 }
 
-void cut_long_text(std::string &text)
-{
-    if (text.size() <= cut_limit)
-        return;
-    if (is_ascii(std::string_view(text).substr(0, cut_limit))) {
-        text.resize(cut_limit);
-        text += cut_marker;
-        return;
-    }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue; // continuation byte: inside the current code point
-        if (count == cut_limit) {
-            text.resize(i);
-            text += cut_marker;
-            return;
-        }
-        ++count;
-    }
-}
-
 Grouped group_metadata(JsonObject metadata)
 {
     Grouped grouped;
-    std::unordered_map<std::string, std::size_t> namespace_index;
+    std::unordered_map<std::string_view, std::size_t> namespace_index;
     // ExifTool writes each namespace's keys together: the last one found is tried first.
-    std::string last_name;
+    std::string_view last_name;
     std::size_t last = dropped;
     bool found_any = false;
     // The decoder made keys unique, so a namespace and subtag meet twice only when a bare key
     // and a "General:" key name the same tag; only General needs an index of its subtags.
-    std::unordered_map<std::string, std::size_t> general_index;
+    std::unordered_map<std::string_view, std::size_t> general_index;
     for (auto &[key, value] : metadata) {
         if (is_skipped_key(key) || is_skipped_value(value))
             continue;
-        if (auto *text = std::get_if<std::string>(&value.data))
-            cut_long_text(*text);
         const std::size_t colon = key.find(':');
-        const std::string_view ns = colon == std::string::npos ? general_namespace : std::string_view(key).substr(0, colon);
+        const std::string_view ns = colon == std::string_view::npos ? general_namespace : key.substr(0, colon);
 
         if (!found_any || ns != last_name) {
-            const auto [entry, added] = namespace_index.try_emplace(std::string(ns), dropped);
+            const auto [entry, added] = namespace_index.try_emplace(ns, dropped);
             if (added && !is_dropped_namespace(ns)) {
                 entry->second = grouped.size();
-                grouped.push_back({std::string(ns), {}});
+                grouped.push_back({ns, {}});
             }
             last = entry->second;
-            last_name.assign(ns);
+            last_name = ns;
             found_any = true;
         }
         if (last == dropped)
             continue;
 
-        std::string subtag = std::move(key);
-        if (colon != std::string::npos)
-            subtag.erase(0, colon + 1);
+        const std::string_view subtag = colon == std::string_view::npos ? key : key.substr(colon + 1);
         JsonObject &tags = grouped[last].tags;
         if (grouped[last].name == general_namespace) {
             const auto [entry, added] = general_index.try_emplace(subtag, tags.size());
@@ -149,7 +140,7 @@ Grouped group_metadata(JsonObject metadata)
                 continue;
             }
         }
-        tags.push_back({std::move(subtag), std::move(value)});
+        tags.push_back({subtag, std::move(value)});
     }
     return grouped;
 }
@@ -177,18 +168,25 @@ TreeRows ordered_rows(Grouped grouped)
     TreeRows rows;
     rows.reserve(grouped.size());
     std::vector<SortableTag> tags;
+    std::vector<TagRow> unordered;
     for (const auto &[key, index] : order) {
         const GroupedNamespace &ns = grouped[index];
+        // Texts are made in the order of the reply, which reads its memory front to back; only
+        // the finished rows are then put in order.
         tags.clear();
         tags.reserve(ns.tags.size());
-        for (const auto &[subtag, value] : ns.tags)
-            tags.push_back({leading_bytes(subtag), subtag, &value});
+        unordered.clear();
+        unordered.reserve(ns.tags.size());
+        for (const auto &[subtag, value] : ns.tags) {
+            tags.push_back({bytes_at(subtag, 0), bytes_at(subtag, 8), subtag, unordered.size()});
+            unordered.push_back({text_from_utf8(subtag), value_text(value)});
+        }
         std::sort(tags.begin(), tags.end());
 
         TopLevelRow &row = rows.emplace_back(TopLevelRow{text_from_utf8(ns.name), {}});
         row.children.reserve(tags.size());
         for (const SortableTag &tag : tags)
-            row.children.push_back({text_from_utf8(tag.subtag), value_text(*tag.value)});
+            row.children.push_back(std::move(unordered[tag.row]));
     }
     return rows;
 }

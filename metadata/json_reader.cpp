@@ -3,11 +3,13 @@
 #include "json_numbers.h"
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <QByteArrayView>
-#include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -17,11 +19,36 @@ namespace {
 using boost::json::error_code;
 using boost::json::string_view;
 
+// Copies of texts that cannot be borrowed from the decoded text, in one growing arena.
+class TextStorage {
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        auto *copy = static_cast<char *>(arena_->allocate(text.size(), 1));
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> release() { return std::move(arena_); }
+
+private:
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+};
+
 // Builds JsonValues from the parser's events on flat stacks, as Boost's own value_stack does,
 // but keeping key order and the exact text of integers. A member's key waits on the member
 // stack for its value, so each value is moved once into place and once into its container.
+// Texts that Boost hands over whole from the input are borrowed; those it pieces together,
+// or unescapes into a buffer of its own, are copied into the storage.
 class ValueBuilder {
 public:
+    ValueBuilder(std::string_view input, TextStorage &storage)
+        : input_(input)
+        , storage_(storage)
+    {
+    }
+
     static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
     static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
     static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
@@ -66,7 +93,7 @@ public:
     }
     bool on_string(string_view s, std::size_t, error_code &)
     {
-        place(JsonValue{take_text(s)});
+        place(JsonValue{text_of(s)});
         return true;
     }
     bool on_key_part(string_view s, std::size_t, error_code &)
@@ -76,7 +103,7 @@ public:
     }
     bool on_key(string_view s, std::size_t, error_code &)
     {
-        members_.push_back({take_text(s), JsonValue{}});
+        members_.push_back({text_of(s), JsonValue{}});
         return true;
     }
 
@@ -137,12 +164,19 @@ private:
             items_.push_back(std::move(value));
     }
 
-    std::string take_text(string_view last_part)
+    bool is_in_input(std::string_view part) const
     {
+        const std::less_equal<const char *> not_after;
+        return not_after(input_.data(), part.data()) && not_after(part.data() + part.size(), input_.data() + input_.size());
+    }
+
+    std::string_view text_of(string_view last_part)
+    {
+        const std::string_view part(last_part.data(), last_part.size());
         if (text_.empty())
-            return std::string(last_part.data(), last_part.size());
-        text_.append(last_part.data(), last_part.size());
-        std::string whole = std::move(text_);
+            return is_in_input(part) ? part : storage_.keep(part);
+        text_.append(part);
+        const std::string_view whole = storage_.keep(text_);
         text_.clear();
         return whole;
     }
@@ -152,7 +186,9 @@ private:
         std::string_view raw(last_part.data(), last_part.size());
         if (!number_.empty()) {
             number_.append(raw);
-            raw = number_;
+            raw = storage_.keep(number_);
+        } else if (!is_in_input(raw)) {
+            raw = storage_.keep(raw);
         }
         const bool ok = place_number(raw);
         number_.clear();
@@ -170,7 +206,7 @@ private:
                          + std::to_string(max_integer_digits) + " accepted";
                 return false;
             }
-            place(JsonValue{JsonInteger{raw == "-0" ? std::string("0") : std::string(raw)}});
+            place(JsonValue{JsonInteger{raw == "-0" ? std::string_view("0") : raw}});
             return true;
         }
         place(JsonValue{double_from_json_number(raw)});
@@ -196,16 +232,13 @@ private:
                 }
             }
         } else {
-            // Qt's hash table keeps its entries in flat spans, far cheaper here than a node per key.
-            QHash<QByteArrayView, std::size_t> first_index;
-            first_index.reserve(static_cast<qsizetype>(object.size()));
+            // An open-addressing table: far cheaper here than a node per key.
+            boost::unordered_flat_map<std::string_view, std::size_t, std::hash<std::string_view>> first_index;
+            first_index.reserve(object.size());
             for (std::size_t i = 0; i < object.size(); ++i) {
-                const qsizetype size_before = first_index.size();
-                std::size_t &first = first_index[QByteArrayView(object[i].first)];
-                if (first_index.size() == size_before)
-                    merge(first, i);
-                else
-                    first = i;
+                const auto [entry, added] = first_index.try_emplace(object[i].first, i);
+                if (!added)
+                    merge(entry->second, i);
             }
         }
         if (dropped.empty())
@@ -221,6 +254,8 @@ private:
         object.resize(kept);
     }
 
+    std::string_view input_;
+    TextStorage &storage_;
     std::vector<Frame> frames_;
     std::vector<JsonValue> items_;
     std::vector<JsonMember> members_;
@@ -276,12 +311,12 @@ struct ParseAttempt {
     std::string failure;
 };
 
-ParseAttempt parse(std::string_view text, bool known_valid_utf8)
+ParseAttempt parse(std::string_view text, bool known_valid_utf8, TextStorage &storage)
 {
     boost::json::parse_options options;
     options.max_depth = max_json_depth;
     options.allow_invalid_utf8 = known_valid_utf8;
-    boost::json::basic_parser<ValueBuilder> parser(options);
+    boost::json::basic_parser<ValueBuilder> parser(options, text, storage);
     ParseAttempt attempt;
     attempt.consumed = parser.write_some(false, text.data(), text.size(), attempt.ec);
     if (attempt.ec)
@@ -293,21 +328,24 @@ ParseAttempt parse(std::string_view text, bool known_valid_utf8)
 
 } // namespace
 
-JsonValue decode_json(std::string_view text)
+JsonDocument decode_json(std::string_view text)
 {
     if (text.find_first_not_of(" \t\n\r") == std::string_view::npos)
         throw JsonDecodeError("no JSON value in an empty or blank text");
     // Qt checks UTF-8 several times faster than Boost's parser does as it goes; Boost's own
     // check then runs only to tell where a text is broken.
     const bool valid_utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
-    ParseAttempt attempt = parse(text, valid_utf8);
-    if (attempt.ec == boost::json::error::exponent_overflow)
-        attempt = parse(tame_huge_exponents(text), valid_utf8);
+    TextStorage storage;
+    ParseAttempt attempt = parse(text, valid_utf8, storage);
+    if (attempt.ec == boost::json::error::exponent_overflow) {
+        storage = TextStorage();
+        attempt = parse(storage.keep(tame_huge_exponents(text)), valid_utf8, storage);
+    }
     if (attempt.ec)
         throw JsonDecodeError(attempt.failure);
     if (attempt.consumed != text.size())
         throw JsonDecodeError("text after the JSON value at " + position_of(text, attempt.consumed));
-    return std::move(attempt.value);
+    return {std::move(attempt.value), storage.release()};
 }
 
 } // namespace kestrova

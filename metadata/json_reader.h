@@ -3,6 +3,8 @@
 #include "json_value.h"
 
 #include <cstddef>
+#include <memory>
+#include <memory_resource>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,8 +20,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A decoded value. Texts written plainly are views into the decoded text, which must therefore
+// outlive the document; the few that are not (written with escapes) live in `storage`.
+struct JsonDocument {
+    JsonValue root;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> storage;
+};
+
 // Decodes `text` as exactly one JSON value with only JSON whitespace around it.
 // Throws JsonDecodeError with a one-line description of what is wrong and where.
-[[nodiscard]] JsonValue decode_json(std::string_view text);
+[[nodiscard]] JsonDocument decode_json(std::string_view text);
 
 } // namespace kestrova

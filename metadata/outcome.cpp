@@ -58,12 +58,13 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
         }
         return failed_outcome(description);
     }
-    JsonValue metadata_list;
+    JsonDocument document;
     try {
-        metadata_list = decode_json(reply);
+        document = decode_json(reply);
     } catch (const JsonDecodeError &error) {
         return failed_outcome(QStringLiteral("invalid JSON in ExifTool's reply: ") + QString::fromUtf8(error.what()));
     }
+    JsonValue &metadata_list = document.root;
     if (is_empty_or_false(metadata_list))
         return no_metadata_outcome();
     auto *array = std::get_if<JsonArray>(&metadata_list.data);

@@ -10,4 +10,7 @@ namespace kestrova {
 // which in metadata is a character of the text like any other.
 [[nodiscard]] QString text_from_utf8(std::string_view utf8);
 
+// Whether no byte of the text has its high bit set.
+[[nodiscard]] bool is_ascii(std::string_view text);
+
 } // namespace kestrova

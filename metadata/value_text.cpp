@@ -158,7 +158,7 @@ struct NestedWriter {
     void operator()(bool b) const { out += b ? "True" : "False"; }
     void operator()(const JsonInteger &integer) const { out += integer.digits; }
     void operator()(double number) const { append_double(out, number); }
-    void operator()(const std::string &text) const { append_quoted(out, text); }
+    void operator()(std::string_view text) const { append_quoted(out, text); }
     void operator()(const JsonArray &array) const
     {
         out += '[';
@@ -190,8 +190,8 @@ void append_nested(std::string &out, const JsonValue &value) { std::visit(Nested
 
 std::string display_text(const JsonValue &value)
 {
-    if (const auto *text = std::get_if<std::string>(&value.data))
-        return *text;
+    if (const auto *text = std::get_if<std::string_view>(&value.data))
+        return std::string(*text);
     std::string out;
     append_nested(out, value);
     return out;

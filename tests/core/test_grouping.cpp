@@ -7,7 +7,13 @@ using namespace kestrova;
 
 namespace {
 
-JsonObject object(const char *json) { return std::get<JsonObject>(decode_json(json).data); }
+// A decoded metadata object with the document its texts live in.
+struct Metadata {
+    JsonDocument document;
+    JsonObject take_object() { return std::move(std::get<JsonObject>(document.root.data)); }
+};
+
+Metadata decoded(const char *json) { return {decode_json(json)}; }
 
 // Rows as lines: a namespace alone, each tag indented below it as "tag = value".
 QStringList picture(const TreeRows &rows)
@@ -21,7 +27,11 @@ QStringList picture(const TreeRows &rows)
     return lines;
 }
 
-QStringList rows_of(const char *json) { return picture(ordered_rows(group_metadata(object(json)))); }
+QStringList rows_of(const char *json)
+{
+    Metadata metadata = decoded(json);
+    return picture(ordered_rows(group_metadata(metadata.take_object())));
+}
 
 } // namespace
 
@@ -108,26 +118,29 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        JsonObject metadata{{"Comment", JsonValue{value.toStdString()}}};
+        const std::string text = value.toStdString();
+        JsonObject metadata{{"Comment", JsonValue{std::string_view(text)}}};
         const TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
         QCOMPARE(rows.at(0).children.at(0).value, expected);
     }
 
     void never_cuts_other_values() const
     {
-        JsonObject metadata{{"List", JsonValue{JsonArray{JsonValue{std::string(300, 'a')}}}}};
+        const std::string text(300, 'a');
+        JsonObject metadata{{"List", JsonValue{JsonArray{JsonValue{std::string_view(text)}}}}};
         const TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
         QCOMPARE(rows.at(0).children.at(0).value.size(), 304);
     }
 
     void groups_in_first_insertion_order() const
     {
-        const Grouped grouped = group_metadata(object(R"({"XMP:b":1,"EXIF:a":2,"XMP:a":3,"XMP:b":4,"b":5})"));
+        Metadata metadata = decoded(R"({"XMP:b":1,"EXIF:a":2,"XMP:a":3,"XMP:b":4,"b":5})");
+        const Grouped grouped = group_metadata(metadata.take_object());
         QCOMPARE(grouped.size(), std::size_t{3});
-        QCOMPARE(grouped[0].name, std::string("XMP"));
+        QCOMPARE(grouped[0].name, std::string_view("XMP"));
         QCOMPARE(grouped[0].tags, (JsonObject{{"b", JsonValue{JsonInteger{"4"}}}, {"a", JsonValue{JsonInteger{"3"}}}}));
-        QCOMPARE(grouped[1].name, std::string("EXIF"));
-        QCOMPARE(grouped[2].name, std::string("General"));
+        QCOMPARE(grouped[1].name, std::string_view("EXIF"));
+        QCOMPARE(grouped[2].name, std::string_view("General"));
     }
 
     void sort_keys_data() const

@@ -15,7 +15,12 @@ namespace {
 // readable picture of a decoded value.
 QString picture(const JsonValue &value) { return QString::fromStdString(display_text(JsonValue{JsonArray{value}})); }
 
-std::string digits(std::size_t count) { return "1" + std::string(count - 1, '7'); }
+std::string digits(std::size_t count)
+{
+    std::string text(count, '7');
+    text.front() = '1';
+    return text;
+}
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -52,6 +57,12 @@ private slots:
         QTest::newRow("tiny mantissa, huge exponent") << QByteArray("0.00001e99999999999") << "[inf]";
         QTest::newRow("escapes and surrogate pair") << QByteArray(R"(["\u00e9\t", "\ud83d\ude00"])") << "[['é\\t', '😀']]";
         QTest::newRow("NUL inside a string") << QByteArray(R"("a\u0000b")") << "['a\\x00b']";
+        QTest::newRow("escaped key") << QByteArray("{\"a\\\"b\":\"\\/\"}") << "[{'a\"b': '/'}]";
+        QTest::newRow("texts beside a huge exponent") << QByteArray(R"({"k\t":"v", "n":1e99999999999})")
+                                                     << "[{'k\\t': 'v', 'n': inf}]";
+        QTest::newRow("escaped text longer than the parser's buffer")
+            << "\"" + QByteArray(5000, 'a') + "\\n" + QByteArray(5000, 'b') + "\""
+            << "['" + QString(5000, 'a') + "\\n" + QString(5000, 'b') + "']";
         QTest::newRow("literals") << QByteArray("[true,false,null]") << "[[True, False, None]]";
         QTest::newRow("object in an array") << QByteArray(R"([{"k":[{}]}])") << "[[{'k': [{}]}]]";
     }
@@ -59,7 +70,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, expected);
-        QCOMPARE(picture(decode_json(text.toStdString())), expected);
+        QCOMPARE(picture(decode_json(text.toStdString()).root), expected);
     }
 
     void keeps_large_objects_ordered_and_merged() const
@@ -69,11 +80,12 @@ private slots:
         for (int i = 0; i < 100; ++i)
             text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
         text += "\"k5\":\"last\"}";
-        const auto object = std::get<JsonObject>(decode_json(text).data);
+        const JsonDocument document = decode_json(text);
+        const auto &object = std::get<JsonObject>(document.root.data);
         QCOMPARE(object.size(), std::size_t{100});
-        QCOMPARE(object[5].first, std::string("k5"));
-        QCOMPARE(std::get<std::string>(object[5].second.data), std::string("last"));
-        QCOMPARE(object[99].first, std::string("k99"));
+        QCOMPARE(object[5].first, std::string_view("k5"));
+        QCOMPARE(std::get<std::string_view>(object[5].second.data), std::string_view("last"));
+        QCOMPARE(object[99].first, std::string_view("k99"));
     }
 
     void rounds_doubles_correctly() const
@@ -86,21 +98,22 @@ private slots:
             char text[64];
             const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16).ptr;
             const std::string written(text, end);
-            const auto decoded = std::get<double>(decode_json(written).data);
+            const auto decoded = std::get<double>(decode_json(written).root.data);
             if (std::bit_cast<std::uint64_t>(decoded) != std::bit_cast<std::uint64_t>(value))
                 QFAIL(qPrintable(QString::fromStdString(written + " did not read back exactly")));
         }
-        QCOMPARE(std::get<double>(decode_json("123456789.123456789").data), 123456789.123456789);
-        QCOMPARE(std::get<double>(decode_json("5e-324").data), 5e-324);
-        QCOMPARE(std::get<double>(decode_json("1.7976931348623157e308").data), 1.7976931348623157e308);
+        QCOMPARE(std::get<double>(decode_json("123456789.123456789").root.data), 123456789.123456789);
+        QCOMPARE(std::get<double>(decode_json("5e-324").root.data), 5e-324);
+        QCOMPARE(std::get<double>(decode_json("1.7976931348623157e308").root.data), 1.7976931348623157e308);
     }
 
     void accepts_limits() const
     {
-        QCOMPARE(std::get<JsonInteger>(decode_json(digits(max_integer_digits)).data).digits, digits(max_integer_digits));
-        QCOMPARE(std::get<JsonInteger>(decode_json("-" + digits(max_integer_digits)).data).digits,
-                 "-" + digits(max_integer_digits));
-        QVERIFY(std::holds_alternative<JsonArray>(decode_json(nested_arrays(max_json_depth)).data));
+        const std::string longest = digits(max_integer_digits);
+        QCOMPARE(std::get<JsonInteger>(decode_json(longest).root.data).digits, std::string_view(longest));
+        const std::string negative = "-" + longest;
+        QCOMPARE(std::get<JsonInteger>(decode_json(negative).root.data).digits, std::string_view(negative));
+        QVERIFY(std::holds_alternative<JsonArray>(decode_json(nested_arrays(max_json_depth)).root.data));
     }
 
     void refuses_data() const

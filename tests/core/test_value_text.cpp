@@ -6,8 +6,9 @@ using namespace kestrova;
 
 namespace {
 
-JsonValue text(std::string s) { return JsonValue{std::move(s)}; }
-JsonValue integer(std::string digits) { return JsonValue{JsonInteger{std::move(digits)}}; }
+// Values view their texts: these helpers take literals only.
+JsonValue text(std::string_view s) { return JsonValue{s}; }
+JsonValue integer(std::string_view digits) { return JsonValue{JsonInteger{digits}}; }
 JsonValue array(std::initializer_list<JsonValue> items) { return JsonValue{JsonArray(items)}; }
 
 } // namespace
@@ -75,7 +76,7 @@ private slots:
         QTest::newRow("backslash") << array({text("a\\b")}) << "['a\\\\b']";
         QTest::newRow("backslash in double quotes") << array({text("'\\\"")}) << "['\\'\\\\\"']";
         QTest::newRow("tab, line feed, carriage return") << array({text("a\tb\nc\rd")}) << "['a\\tb\\nc\\rd']";
-        QTest::newRow("other control characters") << array({text(std::string("\x00\x01\x1f\x7f", 4))}) << "['\\x00\\x01\\x1f\\x7f']";
+        QTest::newRow("other control characters") << array({text(std::string_view("\x00\x01\x1f\x7f", 4))}) << "['\\x00\\x01\\x1f\\x7f']";
         QTest::newRow("blank stays") << array({text(" ")}) << "[' ']";
         QTest::newRow("C1 control U+0085") << array({text("\u0085")}) << "['\\x85']";
         QTest::newRow("no-break space U+00A0") << array({text("a\u00A0b")}) << "['a\\xa0b']";
