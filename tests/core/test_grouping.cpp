@@ -80,6 +80,12 @@ private slots:
         QTest::newRow("subtags case-sensitive: digits, upper, lower")
             << QByteArray(R"({"a":1,"B":2,"1":3,"_":4,"b":5})")
             << QStringList{"General", "  1 = 3", "  B = 2", "  _ = 4", "  a = 1", "  b = 5"};
+        QTest::newRow("subtags alike in their first sixteen bytes")
+            << QByteArray(R"({"X:ExifIFD:ExposureTimeB":1,"X:ExifIFD:ExposureTimeA":2,"X:ExifIFD:Exposure":3,"X:ExifIFD:ExposureTime":4})")
+            << QStringList{"X", "  ExifIFD:Exposure = 3", "  ExifIFD:ExposureTime = 4", "  ExifIFD:ExposureTimeA = 2",
+                           "  ExifIFD:ExposureTimeB = 1"};
+        QTest::newRow("a NUL byte sorts after the end of a text")
+            << QByteArray(R"({"X:a\u0000":1,"X:a":2})") << QStringList{"X", "  a = 2", QStringLiteral("  a") + QChar(0) + " = 1"};
         QTest::newRow("subtags in code-point order, not UTF-16 order")
             << QByteArray("{\"X:\xF0\x9F\x98\x80\":1,\"X:\xEF\xBC\xA1\":2}") << QStringList{"X", "  Ａ = 2", "  😀 = 1"};
         QTest::newRow("namespaces in code-point order, not UTF-16 order")
