@@ -2,7 +2,8 @@
 # Sets the engine beside the Python yardstick: generates replies of the given sizes, runs
 # engine_throughput and reference.py on each, checks that both write byte-identical
 # clipboard text, and prints both speeds and their ratio (by the CPU-time medians, which a
-# busy machine disturbs less than the wall clock, and by the fastest runs).
+# busy machine disturbs less than the wall clock, and by the fastest runs), then the ratio's
+# median over back-to-back pairs of runs.
 #
 #   bench/compare_with_reference.sh BUILD_DIR [SIZE...]     (sizes default to 1M 20M)
 #   RUNS=N sets the runs per measurement (default 11).
@@ -49,5 +50,16 @@ for size in "${sizes[@]}"; do
     awk -v e="$(echo "$engine" | cpu_rate)" -v r="$(echo "$reference" | cpu_rate)" \
         -v eb="$(echo "$engine" | best_rate)" -v rb="$(echo "$reference" | best_rate)" \
         'BEGIN { printf "engine / reference: %.2fx by CPU-time medians, %.2fx by fastest runs\n", e / r, eb / rb }'
+    # The ratio again from pairs run back to back, each side the fastest of three: the two sides
+    # of a pair meet the same load, which on a shared machine changes from minute to minute.
+    ratios=()
+    for ((i = 0; i < runs; i++)); do
+        e=$("$build/bench/engine_throughput" "$reply" --runs 3 | best_rate)
+        r=$(python3 "$here/reference.py" "$reply" --runs 3 | best_rate)
+        ratios+=("$(awk -v e="$e" -v r="$r" 'BEGIN { print e / r }')")
+    done
+    printf '%s\n' "${ratios[@]}" | sort -g | awk '{ a[NR] = $1 } END {
+        m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+        printf "engine / reference in %d back-to-back pairs: median %.2fx (%.2fx to %.2fx)\n", NR, m, a[1], a[NR] }'
 done
 exit $status

@@ -58,6 +58,20 @@ print(f"{sys.argv[2]:<10} kestrova-dump {a:7.1f} ms   exiftool {b:7.1f} ms   x{a
 PY
 done
 
+# kestrova-dump's own part apart from ExifTool's time, which varies more than it: a stand-in
+# exiftool first on PATH prints the reply ExifTool gave for the photo.
+mkdir stand-in
+exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > photo-reply.json
+printf '#!/bin/sh\nexec cat "%s"\n' "$work/photo-reply.json" > stand-in/exiftool
+chmod +x stand-in/exiftool
+PATH="$work/stand-in:$PATH" hyperfine -N -w 5 -r $((runs * 3)) --export-json hf-own.json \
+    "$bin/cli/kestrova-dump photo.jpg" "$work/stand-in/exiftool" > /dev/null
+python3 - hf-own.json << 'PY'
+import json, sys
+a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
+print(f"photo      kestrova-dump's own part {a - b:5.1f} ms (beside a stand-in exiftool printing the reply, {b:.1f} ms)")
+PY
+
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
