@@ -57,10 +57,20 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.wait_for(lambda: not self.session.windows_named("Select Image or Video"), "dialog to close")
 
     def copy_to_clipboard(self, window):
+        """Clicks the copy button and returns what the clipboard then holds."""
         width, height = self.session.geometry(window)
         self.assertEqual((width, height), (800, 700))
         self.session.wait_until_active(window)
-        self.session.click(window, width // 2, height - 25)  # the copy button, the lowest row
+        # On the slow sanitizer build a click that comes within moments of the file dialog closing
+        # is now and then lost (the button never runs; a second later it never is). Copying again
+        # changes nothing, so the click is repeated rather than delayed by a guess.
+        for _ in range(5):
+            self.session.click(window, width // 2, height - 25)  # the copy button, the lowest row
+            try:
+                return self.session.wait_for(lambda: self.session.clipboard(), "clipboard text", timeout=6)
+            except TimeoutError:
+                pass
+        raise TimeoutError("no clipboard text after five clicks on the copy button")
 
     def close(self, viewer, window):
         self.session.wait_until_active(window)
@@ -76,8 +86,7 @@ class TestViewerOnX11(unittest.TestCase):
         window = self.session.wait_for_window(TITLE)
         self.choose_file(window, photo)
         expected = subprocess.run([DUMP, photo], capture_output=True, check=True).stdout.decode("utf-8")
-        self.copy_to_clipboard(window)
-        copied = self.session.wait_for(lambda: self.session.clipboard(), "clipboard text")
+        copied = self.copy_to_clipboard(window)
         self.assertEqual(copied, expected)
         self.assertTrue(copied.startswith("--- File ---\n"))
         self.close(viewer, window)
@@ -97,8 +106,7 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.key("Return")
         window = self.session.wait_for_window(TITLE)
         self.choose_file(window, self.paths["image.png"])
-        self.copy_to_clipboard(window)
-        self.assertEqual(self.session.wait_for(lambda: self.session.clipboard(), "clipboard text"),
+        self.assertEqual(self.copy_to_clipboard(window),
                          "--- Failed to extract metadata: could not start 'exiftool': "
                          "no such program on the search path (PATH) ---\n")
         self.close(viewer, window)
