@@ -8,8 +8,8 @@
 //   group+order    group_metadata + ordered_rows on the decoded metadata object (this
 //                  includes each value's display text and the QString conversions)
 //   decode+group+order   the two above in one go, with no copy in between
-//   value-text     display_text on every value of the decoded metadata object (uncut)
-//   value-qstring  the same, plus the conversion to QString that ordered_rows does
+//   value-text     value_text on every value of the decoded metadata object: the Value
+//                  column's text, as ordered_rows makes it
 //   clipboard      clipboard_text over the finished rows
 //   engine         outcome_of_reply + clipboard_text: the whole work for one reply
 //
@@ -119,26 +119,7 @@ void decode_group_and_order(benchmark::State &state, std::size_t target_bytes)
     report(state, reply, tags);
 }
 
-void value_text(benchmark::State &state, std::size_t target_bytes)
-{
-    const std::string &reply = reply_of(target_bytes);
-    const Metadata decoded = metadata_of(reply);
-    const JsonObject &metadata = decoded.object();
-    for (auto _ : state) {
-        std::size_t total = 0;
-        for (const JsonMember &member : metadata) {
-            std::string text = display_text(member.second);
-            total += text.size();
-            benchmark::DoNotOptimize(text);
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    report(state, reply, metadata.size());
-}
-
-// As ordered_rows makes the Value column: a string converted directly, anything else
-// through display_text.
-void value_qstring(benchmark::State &state, std::size_t target_bytes)
+void value_texts(benchmark::State &state, std::size_t target_bytes)
 {
     const std::string &reply = reply_of(target_bytes);
     const Metadata decoded = metadata_of(reply);
@@ -146,13 +127,7 @@ void value_qstring(benchmark::State &state, std::size_t target_bytes)
     for (auto _ : state) {
         qsizetype total = 0;
         for (const JsonMember &member : metadata) {
-            QString text;
-            if (const auto *string = std::get_if<std::string_view>(&member.second.data)) {
-                text = QString::fromUtf8(string->data(), static_cast<qsizetype>(string->size()));
-            } else {
-                const std::string shown = display_text(member.second);
-                text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
-            }
+            QString text = value_text(member.second);
             total += text.size();
             benchmark::DoNotOptimize(text);
         }
@@ -193,12 +168,11 @@ void engine(benchmark::State &state, std::size_t target_bytes)
 int main(int argc, char **argv)
 {
     using Stage = void (*)(benchmark::State &, std::size_t);
-    const std::array<std::pair<const char *, Stage>, 7> stages = { {
+    const std::array<std::pair<const char *, Stage>, 6> stages = { {
         { "decode", decode },
         { "group+order", group_and_order },
         { "decode+group+order", decode_group_and_order },
-        { "value-text", value_text },
-        { "value-qstring", value_qstring },
+        { "value-text", value_texts },
         { "clipboard", clipboard },
         { "engine", engine },
     } };

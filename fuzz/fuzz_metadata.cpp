@@ -579,8 +579,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const JsonDocument decoded = decode_json(writer.text);
     const JsonObject &object = std::get<JsonObject>(std::get<JsonArray>(decoded.root.data).front().data);
     if (object != expected) {
-        std::fprintf(stderr, "decoded:  %s\nexpected: %s\n", display_text(JsonValue { object }).c_str(),
-            display_text(JsonValue { expected }).c_str());
+        std::fprintf(stderr, "decoded:  %s\nexpected: %s\n", utf8(value_text(JsonValue { object })).c_str(),
+            utf8(value_text(JsonValue { expected })).c_str());
         broken("decoded object as written");
     }
 

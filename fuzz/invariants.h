@@ -132,7 +132,7 @@ inline void check_grouped(const TreeRows &rows)
 }
 
 // The model: what the rows of one metadata object must be, computed apart from the engine's
-// grouping (only the text of non-string values comes from display_text).
+// grouping (only the text of non-string values comes from value_text).
 inline bool model_skipped_key(std::string_view key)
 {
     static const std::set<std::string_view> keys = { "Directory", "MakerNotes", "PreviewImage", "ExifByteOrder",
@@ -188,7 +188,7 @@ inline TreeRows model_rows(const JsonObject &metadata)
         const auto [entry, added] = namespaces.try_emplace(ns);
         if (added)
             entry->second.first = namespaces.size();
-        entry->second.tags[subtag] = text != nullptr ? model_cut(*text) : qstring(display_text(value));
+        entry->second.tags[subtag] = text != nullptr ? model_cut(*text) : value_text(value);
     }
     std::vector<std::tuple<std::pair<int, std::string>, std::size_t, const std::string *>> order;
     for (const auto &[name, ns] : namespaces)

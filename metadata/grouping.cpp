@@ -19,9 +19,17 @@ constexpr std::array<std::string_view, 8> skip_keys = {
     "JPEGThumbnail", "ThumbnailImage", "ExifToolVersion", "FileTypeExtension",
 };
 
+constexpr std::string_view general_namespace = "General";
+
 constexpr std::size_t dropped = static_cast<std::size_t>(-1);
 
 bool is_dropped_namespace(std::string_view ns) { return full_lower_case(ns) == "exiftool"; }
+
+// Whether a whole key, as delivered, is one that is never shown.
+bool is_skipped_key(std::string_view key)
+{
+    return std::find(skip_keys.begin(), skip_keys.end(), key) != skip_keys.end();
+}
 
 bool is_skipped_value(const JsonValue &value)
 {
@@ -29,43 +37,6 @@ bool is_skipped_value(const JsonValue &value)
         return true;
     const auto *text = std::get_if<std::string_view>(&value.data);
     return text != nullptr && text->empty();
-}
-
-// The length in bytes of the text's first cut_limit code points, or its whole length.
-std::size_t cut_length(std::string_view text)
-{
-    if (text.size() <= cut_limit)
-        return text.size();
-    if (is_ascii(text.substr(0, cut_limit)))
-        return cut_limit;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue; // continuation byte: inside the current code point
-        if (count == cut_limit)
-            return i;
-        ++count;
-    }
-    return text.size();
-}
-
-QString value_text(const JsonValue &value)
-{
-    const auto *text = std::get_if<std::string_view>(&value.data);
-    if (text == nullptr) {
-        // Integers and booleans, frequent in metadata, go without building a nested form first.
-        if (const auto *integer = std::get_if<JsonInteger>(&value.data))
-            return QString::fromLatin1(integer->digits.data(), static_cast<qsizetype>(integer->digits.size()));
-        if (const auto *flag = std::get_if<bool>(&value.data))
-            return *flag ? QStringLiteral("True") : QStringLiteral("False");
-        return text_from_utf8(display_text(value));
-    }
-    const std::size_t length = cut_length(*text);
-    if (length == text->size())
-        return text_from_utf8(*text);
-    QString cut = text_from_utf8(text->substr(0, length));
-    cut += QLatin1StringView(cut_marker.data(), static_cast<qsizetype>(cut_marker.size()));
-    return cut;
 }
 
 // Eight bytes of a text from `offset` as a big-endian number, zero-padded: comparing these
@@ -95,11 +66,6 @@ struct SortableTag {
 };
 
 } // namespace
-
-bool is_skipped_key(std::string_view key)
-{
-    return std::find(skip_keys.begin(), skip_keys.end(), key) != skip_keys.end();
-}
 
 Grouped group_metadata(JsonObject metadata)
 {

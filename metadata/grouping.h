@@ -3,16 +3,11 @@
 #include "json_value.h"
 #include "tree_rows.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace kestrova {
-
-inline constexpr std::size_t cut_limit = 200; // code points
-inline constexpr std::string_view cut_marker = " ... [truncated]";
-inline constexpr std::string_view general_namespace = "General";
 
 // Tags of one namespace, each subtag once, in the order of first insertion.
 struct GroupedNamespace {
@@ -24,9 +19,6 @@ struct GroupedNamespace {
 // Namespaces in the order of first insertion.
 using Grouped = std::vector<GroupedNamespace>;
 
-// Whether a whole key, as delivered, is one that is never shown.
-[[nodiscard]] bool is_skipped_key(std::string_view key);
-
 // Filters, splits and groups the entries of one file's metadata object. The result's texts
 // are views into the object's.
 [[nodiscard]] Grouped group_metadata(JsonObject metadata);
@@ -36,9 +28,8 @@ using Grouped = std::vector<GroupedNamespace>;
 using NamespaceSortKey = std::pair<int, std::string>;
 [[nodiscard]] NamespaceSortKey ns_sort_key(std::string_view ns);
 
-// Orders namespaces by ns_sort_key (stably) and tags by subtag in code-point order, and
-// writes each value's display text, a string of more than cut_limit code points cut to its
-// first cut_limit and cut_marker.
+// Orders namespaces by ns_sort_key (stably) and tags by subtag in code-point order, each
+// tag's row holding its value_text.
 [[nodiscard]] TreeRows ordered_rows(Grouped grouped);
 
 } // namespace kestrova

@@ -1,5 +1,7 @@
 #include "value_text.h"
 
+#include "utf8_text.h"
+
 #include <QChar>
 
 #include <charconv>
@@ -64,17 +66,11 @@ void append_double(std::string &out, double value)
     }
 }
 
-constexpr char32_t malformed = 0xFFFFFFFF;
-
-// Reads one code point of UTF-8 at `i` and advances past it; a malformed byte reads as `malformed`.
+// Reads one code point of (valid) UTF-8 at `i` and advances past it.
 char32_t next_code_point(std::string_view s, std::size_t &i)
 {
     const auto lead = static_cast<unsigned char>(s[i]);
-    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > s.size()) {
-        ++i;
-        return malformed;
-    }
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k)
         cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
@@ -131,8 +127,6 @@ void append_quoted(std::string &out, std::string_view s)
         } else if (cp < 0x20 || cp == 0x7F) {
             out += "\\x";
             append_hex(out, cp, 2);
-        } else if (cp == malformed) {
-            out += "\uFFFD"; // keeps the output valid UTF-8 even for text that was not
         } else if (is_printable(cp)) {
             out.append(s, start, i - start);
         } else if (cp <= 0xFF) {
@@ -186,22 +180,44 @@ struct NestedWriter {
 // Recursion here is bounded by the decoder's depth limit.
 void append_nested(std::string &out, const JsonValue &value) { std::visit(NestedWriter{out}, value.data); }
 
-} // namespace
-
-std::string display_text(const JsonValue &value)
+// The length in bytes of the text's first cut_limit code points, or its whole length.
+std::size_t cut_length(std::string_view text)
 {
-    if (const auto *text = std::get_if<std::string_view>(&value.data))
-        return std::string(*text);
-    std::string out;
-    append_nested(out, value);
-    return out;
+    if (text.size() <= cut_limit)
+        return text.size();
+    if (is_ascii(text.substr(0, cut_limit)))
+        return cut_limit;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // continuation byte: inside the current code point
+        if (count == cut_limit)
+            return i;
+        ++count;
+    }
+    return text.size();
 }
 
-std::string double_text(double value)
+} // namespace
+
+QString value_text(const JsonValue &value)
 {
-    std::string out;
-    append_double(out, value);
-    return out;
+    if (const auto *text = std::get_if<std::string_view>(&value.data)) {
+        const std::size_t length = cut_length(*text);
+        if (length == text->size())
+            return text_from_utf8(*text);
+        QString cut = text_from_utf8(text->substr(0, length));
+        cut += QLatin1StringView(cut_marker.data(), static_cast<qsizetype>(cut_marker.size()));
+        return cut;
+    }
+    // Integers and booleans, frequent in metadata, go without building a nested form first.
+    if (const auto *integer = std::get_if<JsonInteger>(&value.data))
+        return QString::fromLatin1(integer->digits.data(), static_cast<qsizetype>(integer->digits.size()));
+    if (const auto *flag = std::get_if<bool>(&value.data))
+        return *flag ? QStringLiteral("True") : QStringLiteral("False");
+    std::string nested;
+    append_nested(nested, value);
+    return text_from_utf8(nested);
 }
 
 } // namespace kestrova

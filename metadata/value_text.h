@@ -2,16 +2,20 @@
 
 #include "json_value.h"
 
-#include <string>
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
 
 namespace kestrova {
 
-// The text the "Value" column shows for a value: a string as it is, anything else in
-// its nested form (quoted strings, None, True and False, shortest round-trip doubles).
-[[nodiscard]] std::string display_text(const JsonValue &value);
+inline constexpr std::size_t cut_limit = 200; // code points
+inline constexpr std::string_view cut_marker = " ... [truncated]";
 
-// A double as its shortest round-trip digits: decimal notation with a point from 1e-4 up
-// to below 1e16 and for zero, scientific notation otherwise; inf, -inf and nan.
-[[nodiscard]] std::string double_text(double value);
+// The text the "Value" column shows for a value: a string as it is, or, when longer than
+// cut_limit code points, its first cut_limit and cut_marker; any other value in its nested
+// form (quoted strings, None, True and False, shortest round-trip doubles), never cut.
+// Texts must be valid UTF-8, as the decoder guarantees.
+[[nodiscard]] QString value_text(const JsonValue &value);
 
 } // namespace kestrova

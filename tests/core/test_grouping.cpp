@@ -108,36 +108,6 @@ private slots:
         QCOMPARE(rows_of(metadata.constData()), expected);
     }
 
-    void cuts_long_texts_data() const
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected");
-        const QString marker = " ... [truncated]";
-        QTest::newRow("200 characters stay whole") << QString(200, 'a') << QString(200, 'a');
-        QTest::newRow("201 characters cut") << QString(201, 'a') << QString(200, 'a') + marker;
-        QTest::newRow("300 two-byte characters") << QString(300, QChar(0xE9)) << QString(200, QChar(0xE9)) + marker;
-        QTest::newRow("astral characters counted once")
-            << QString("😀").repeated(250) << QString("😀").repeated(200) + marker;
-        QTest::newRow("200 astral characters stay whole") << QString("😀").repeated(200) << QString("😀").repeated(200);
-    }
-    void cuts_long_texts() const
-    {
-        QFETCH(QString, value);
-        QFETCH(QString, expected);
-        const std::string text = value.toStdString();
-        JsonObject metadata{{"Comment", JsonValue{std::string_view(text)}}};
-        const TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
-        QCOMPARE(rows.at(0).children.at(0).value, expected);
-    }
-
-    void never_cuts_other_values() const
-    {
-        const std::string text(300, 'a');
-        JsonObject metadata{{"List", JsonValue{JsonArray{JsonValue{std::string_view(text)}}}}};
-        const TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
-        QCOMPARE(rows.at(0).children.at(0).value.size(), 304);
-    }
-
     void groups_in_first_insertion_order() const
     {
         Metadata metadata = decoded(R"({"XMP:b":1,"EXIF:a":2,"XMP:a":3,"XMP:b":4,"b":5})");

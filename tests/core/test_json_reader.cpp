@@ -13,7 +13,7 @@ namespace {
 
 // The nested form shows kinds apart (72 against 72.0, quoted strings), so it makes a
 // readable picture of a decoded value.
-QString picture(const JsonValue &value) { return QString::fromStdString(display_text(JsonValue{JsonArray{value}})); }
+QString picture(const JsonValue &value) { return value_text(JsonValue { JsonArray { value } }); }
 
 std::string digits(std::size_t count)
 {

@@ -49,7 +49,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(display_text(JsonValue{value})), expected);
+        QCOMPARE(value_text(JsonValue { value }), expected);
     }
 
     void values_data() const
@@ -96,7 +96,33 @@ private slots:
     {
         QFETCH(JsonValue, value);
         QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(display_text(value)), expected);
+        QCOMPARE(value_text(value), expected);
+    }
+
+    void cuts_long_texts_data() const
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const QString marker = " ... [truncated]";
+        QTest::newRow("200 characters stay whole") << QString(200, 'a') << QString(200, 'a');
+        QTest::newRow("201 characters cut") << QString(201, 'a') << QString(200, 'a') + marker;
+        QTest::newRow("300 two-byte characters") << QString(300, QChar(0xE9)) << QString(200, QChar(0xE9)) + marker;
+        QTest::newRow("astral characters counted once")
+            << QString("😀").repeated(250) << QString("😀").repeated(200) + marker;
+        QTest::newRow("200 astral characters stay whole") << QString("😀").repeated(200) << QString("😀").repeated(200);
+    }
+    void cuts_long_texts() const
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const std::string text = value.toStdString();
+        QCOMPARE(value_text(JsonValue { std::string_view(text) }), expected);
+    }
+
+    void never_cuts_other_values() const
+    {
+        const std::string text(300, 'a');
+        QCOMPARE(value_text(JsonValue { JsonArray { JsonValue { std::string_view(text) } } }).size(), 304);
     }
 };
 
