@@ -6,11 +6,30 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kestrova {
 namespace {
 
-bool is_cased(char32_t c) { return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c); }
+// Unicode's Cased property: the three case categories, and the Other_Lowercase and
+// Other_Uppercase characters outside them that are not case-ignorable (PropList.txt), which
+// Qt's tables do not tell apart.
+bool is_cased(char32_t c)
+{
+    if (QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c))
+        return true;
+    static constexpr std::pair<char32_t, char32_t> other_cased[] = {
+        { 0x00AA, 0x00AA },
+        { 0x00BA, 0x00BA },
+        { 0x2160, 0x217F },
+        { 0x24B6, 0x24E9 },
+        { 0x1F130, 0x1F149 },
+        { 0x1F150, 0x1F169 },
+        { 0x1F170, 0x1F189 },
+    };
+    return std::any_of(std::begin(other_cased), std::end(other_cased),
+        [c](const auto &range) { return c >= range.first && c <= range.second; });
+}
 
 bool is_case_ignorable(char32_t c)
 {
@@ -58,7 +77,7 @@ std::string full_lower_case(std::string_view text)
         if (code_points[i] == 0x03A3 && is_final_sigma(code_points, i))
             lower += QChar(0x03C2);
         else
-            lower += QStringView(QChar::fromUcs4(code_points[i])).toString().toLower(); // fromUcs4 would drop U+FEFF
+            lower += QStringView(QChar::fromUcs4(code_points[i])).toString().toLower();
     }
     return lower.toStdString();
 }

@@ -140,6 +140,9 @@ private slots:
         QTest::newRow("capital sigma after an apostrophe") << "Α'Σ" << 2 << "α'ς";
         QTest::newRow("capital sigma before a combining mark") << "ΑΣ\u0301Α" << 2 << "ασ\u0301α";
         QTest::newRow("capital sigma and U+FEFF") << "Α\uFEFFΣ" << 2 << "α\uFEFFς";
+        QTest::newRow("capital sigma after a cased ordinal") << "ªΣ" << 2 << "ªς";
+        QTest::newRow("capital sigma after a Roman numeral") << "ⅠΣ" << 2 << "ⅰς";
+        QTest::newRow("capital sigma before a circled letter") << "ΑΣⒶ" << 2 << "ασⓐ";
     }
     void sort_keys() const
     {
