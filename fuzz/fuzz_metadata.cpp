@@ -2,8 +2,8 @@
 // ("[{...}]") whose keys aim at the grouping rules: the skip list, the dropped exiftool
 // namespace in any case, the General namespace, duplicates, first-colon splitting, ranks,
 // and case mapping beyond ASCII. Values are of every JSON kind, with strings around the
-// cut length. Besides the invariants of invariants.h it checks what the generator knows:
-// the decoded values, the number of namespaces and child rows, and the doubles shown.
+// cut length. Besides the invariants of invariants.h (the rows against the model) it checks
+// what only the generator knows: the decoded values, and that doubles read back the same.
 #include "invariants.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -16,7 +16,6 @@
 #include <deque>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,42 +25,12 @@ namespace {
 using namespace kestrova;
 using namespace kestrova::fuzz;
 
-const char *const whole_keys[] = {
-    "File:System:FileName",
-    "EXIF:GPS:GPSLatitude",
-    "ExifTool:ExifToolVersion",
-    "EXIFTOOL:Warning",
-    "exiftool:Error",
-    "ExifTool",
-    "Directory",
-    "SourceFile",
-    ":Name",
-    ":",
-    "XMP:XMP-dc:Subject",
-    "xmp:x",
-    "XMP:x",
-    "FileGPS:a",
-    "\xC4\xB0:a",
-    "i\xCC\x87:a",
-    "i:a",
-    "General:Directory",
-    "directory",
-    "Directory:",
-    "File:Directory",
-    "MakerNotes",
-    "PreviewImage",
-    "ExifByteOrder",
-    "JPEGThumbnail",
-    "ThumbnailImage",
-    "ExifToolVersion",
-    "FileTypeExtension",
-    "MakerNotes:Canon:x",
-    "General:Make",
-    "Make",
-    "Composite:GPSPosition",
-    "QuickTime:Duration",
-    "PNG:ImageWidth",
-};
+const char *const whole_keys[] = { "File:System:FileName", "EXIF:GPS:GPSLatitude", "ExifTool:ExifToolVersion",
+    "EXIFTOOL:Warning", "exiftool:Error", "ExifTool", "Directory", "SourceFile", ":Name", ":", "XMP:XMP-dc:Subject",
+    "xmp:x", "XMP:x", "FileGPS:a", "\xC4\xB0:a", "i\xCC\x87:a", "i:a", "General:Directory", "directory",
+    "Directory:", "File:Directory", "MakerNotes", "PreviewImage", "ExifByteOrder", "JPEGThumbnail", "ThumbnailImage",
+    "ExifToolVersion", "FileTypeExtension", "MakerNotes:Canon:x", "General:Make", "Make", "Composite:GPSPosition",
+    "QuickTime:Duration", "PNG:ImageWidth" };
 
 const char *const namespaces[] = {
     "File", "FILE", "file", "Files", "FileGPS", "GPS", "gps", "AGPS", "Location", "MyLongitude", "latitudeX", "EXIF",
@@ -75,139 +44,33 @@ const char *const namespaces[] = {
     "G\xE2\x80\x8BPS", // zero-width space inside
 };
 
-const char *const subtags[] = {
-    "FileName",
-    "GPSLatitude",
-    "Warning",
-    "Subject",
-    "Directory",
-    "a",
-    "A",
-    "x",
-    "",
-    "Make",
-    "Name",
-    "\xF0\x9F\x98\x80",
-    "\xEF\xBC\xA1",
-    "XMP-dc:Subject",
-    "a:b",
-    ":",
-    "ExifToolVersion",
-    "\xC4\xB0",
-    "i\xCC\x87",
-};
+const char *const subtags[] = { "FileName", "GPSLatitude", "Warning", "Subject", "Directory", "a", "A", "x", "", "Make",
+    "Name", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1", "XMP-dc:Subject", "a:b", ":", "ExifToolVersion", "\xC4\xB0",
+    "i\xCC\x87" };
 
-const char *const double_texts[] = {
-    "1e400",
-    "-1e400",
-    "1E-400",
-    "-1e-400",
-    "-0.0",
-    "0.0",
-    "-0",
-    "0e0",
-    "-0e-0",
-    "1.5e+10",
-    "1e0000000000000000001",
-    "2.5E-0000000000000000000003",
-    "1e99999999999",
-    "-1e-99999999999",
-    "0e99999999999",
-    "0.000e-99999999999",
-    "123456789012345678901234.5",
-    "0.1",
-    "1e16",
-    "9999999999999999.0",
-    "1e-5",
-    "0.0001",
-    "4.9e-324",
-    "2.4703282292062327e-324",
-    "2.4703282292062328e-324",
-    "2.2250738585072014e-308",
-    "1.7976931348623157e308",
-    "1.7976931348623159e308",
-    "1.7976931348623158e308",
-    "5e-324",
-    "12.57",
-    "-73.985656",
-    "0.30000000000000004",
-};
+const char *const double_texts[]
+    = { "1e400", "-1e400", "1E-400", "-1e-400", "-0.0", "0.0", "-0", "0e0", "-0e-0", "1.5e+10", "1e0000000000000000001",
+          "2.5E-0000000000000000000003", "1e99999999999", "-1e-99999999999", "0e99999999999", "0.000e-99999999999",
+          "123456789012345678901234.5", "0.1", "1e16", "9999999999999999.0", "1e-5", "0.0001", "4.9e-324",
+          "2.4703282292062327e-324", "2.4703282292062328e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+          "1.7976931348623159e308", "1.7976931348623158e308", "5e-324", "12.57", "-73.985656", "0.30000000000000004" };
 
-const char32_t special_code_points[] = {
-    0x130,
-    0x307,
-    0x212A,
-    0x17F,
-    0xFB01,
-    0x1E9E,
-    0x3A3,
-    0x3C2,
-    0x2028,
-    0x2029,
-    0xA0,
-    0xFF21,
-    0x1F600,
-    0x1D11E,
-    0x10400,
-    0xFEFF,
-    0xFFFD,
-    0xFFFE,
-    0xFFFF,
-    0x10FFFF,
-    0x200B,
-    0x0,
-    0x7F,
-    0x85,
-    U':',
-    U'"',
-    U'\\',
-    U'\'',
-    U'/',
-    U'\n',
-};
+const char32_t special_code_points[] = { 0x130, 0x307, 0x212A, 0x17F, 0xFB01, 0x1E9E, 0x3A3, 0x3C2, 0x2028, 0x2029,
+    0xA0, 0xFF21, 0x1F600, 0x1D11E, 0x10400, 0xFEFF, 0xFFFD, 0xFFFE, 0xFFFF, 0x10FFFF, 0x200B, 0x0, 0x7F, 0x85, 0xAA,
+    0x2160, 0x24B6, 0x1F130, U':', U'"', U'\\', U'\'', U'/', U'\n' };
 
-void append_utf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes UTF-8 that is known to be valid (made by append_utf8, or a literal above).
-std::u32string to_u32(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out += cp;
-        i += length;
-    }
-    return out;
-}
+// Code points to UTF-8 through Qt, keeping a leading U+FEFF (QString::fromUcs4 would drop it).
+std::string to_utf8(char32_t cp) { return QStringView(QChar::fromUcs4(cp)).toString().toStdString(); }
 
 std::string to_utf8(const std::u32string &text)
 {
     std::string out;
     for (const char32_t cp : text)
-        append_utf8(out, cp);
+        out += to_utf8(cp);
     return out;
 }
+
+std::u32string to_u32(std::string_view text) { return qstring(text).toStdU32String(); }
 
 template <typename T, std::size_t N> const T &pick(FuzzedDataProvider &in, const T (&list)[N])
 {
@@ -243,7 +106,7 @@ public:
             text += ':';
             space();
             JsonValue value = make_value(0);
-            expected.push_back({keep(std::move(key)), std::move(value)});
+            expected.push_back({ keep(std::move(key)), std::move(value) });
             space();
         }
         text += '}';
@@ -350,7 +213,7 @@ private:
             } else if (cp == U'/' && escape) {
                 text += "\\/";
             } else if (!escape) {
-                append_utf8(text, cp);
+                text += to_utf8(cp);
             } else if (cp < 0x10000) {
                 hex4(cp, upper);
             } else {
@@ -527,7 +390,7 @@ private:
                 if (found != object.end())
                     found->second = std::move(value);
                 else
-                    object.push_back({name, std::move(value)});
+                    object.push_back({ name, std::move(value) });
             }
             text += '}';
             return JsonValue { std::move(object) };
@@ -544,7 +407,7 @@ JsonObject merged(const JsonObject &members)
     for (const auto &[key, value] : members) {
         const auto [it, added] = index.try_emplace(std::string(key), out.size());
         if (added)
-            out.push_back({key, value});
+            out.push_back({ key, value });
         else
             out[it->second].second = value;
     }
@@ -566,14 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(outcome.kind == ExtractionOutcome::Kind::Failed, "an over-long integer is refused");
         return 0;
     }
-    const JsonObject expected = merged(writer.expected);
-    if (expected.empty()) {
-        // "[{}]" is grouped metadata with nothing in it.
-        require(
-            outcome.kind == ExtractionOutcome::Kind::Grouped && outcome.rows.empty(), "an empty object gives no rows");
-        return 0;
-    }
     require(outcome.kind == ExtractionOutcome::Kind::Grouped, "a valid reply is grouped");
+    const JsonObject expected = merged(writer.expected);
 
     // The decoder gives back what was written.
     const JsonDocument decoded = decode_json(writer.text);
@@ -584,40 +441,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         broken("decoded object as written");
     }
 
-    // Which (namespace, subtag) pairs are shown, and the value each shows, from the keys as written.
-    std::map<std::pair<std::string, std::string>, const JsonValue *> shown;
-    std::set<std::string> shown_namespaces;
+    // A double shows as text that reads back as the same double.
     for (const auto &[key, value] : expected) {
-        static const std::set<std::string> skipped = { "Directory", "MakerNotes", "PreviewImage", "ExifByteOrder",
-            "JPEGThumbnail", "ThumbnailImage", "ExifToolVersion", "FileTypeExtension" };
-        if (skipped.contains(std::string(key)) || std::holds_alternative<std::nullptr_t>(value.data))
-            continue;
-        if (const auto *s = std::get_if<std::string_view>(&value.data); s != nullptr && s->empty())
-            continue;
-        const std::size_t colon = key.find(':');
-        std::string ns(colon == std::string_view::npos ? "General" : key.substr(0, colon));
-        std::string subtag(colon == std::string_view::npos ? key : key.substr(colon + 1));
-        if (qstring(ns).toLower() == QStringLiteral("exiftool"))
-            continue;
-        shown_namespaces.insert(ns);
-        shown[{ std::move(ns), std::move(subtag) }] = &value;
-    }
-    std::size_t children = 0;
-    for (const TopLevelRow &row : outcome.rows)
-        children += row.children.size();
-    require(outcome.rows.size() == shown_namespaces.size(), "one row per shown namespace");
-    require(children == shown.size(), "one child row per shown (namespace, subtag)");
-
-    // A double shown reads back as the same double.
-    for (const TopLevelRow &row : outcome.rows) {
-        for (const TagRow &child : row.children) {
-            const auto it = shown.find({ utf8(row.text), utf8(child.tag) });
-            require(it != shown.end(), "child row of a written key", row.text + u':' + child.tag);
-            if (const auto *number = std::get_if<double>(&it->second->data)) {
-                const std::string value = utf8(child.value);
-                require(same_double(std::strtod(value.c_str(), nullptr), *number), "double shown reads back the same",
-                    child.value);
-            }
+        if (const auto *number = std::get_if<double>(&value.data)) {
+            const std::string shown = utf8(value_text(value));
+            require(same_double(std::strtod(shown.c_str(), nullptr), *number), "double shown reads back the same",
+                QString::fromStdString(shown));
         }
     }
     return 0;

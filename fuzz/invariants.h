@@ -6,12 +6,16 @@
 #include "clipboard_text.h"
 #include "grouping.h"
 #include "json_reader.h"
+#include "lower_case.h"
 #include "outcome.h"
 #include "value_text.h"
 
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +67,26 @@ inline void check_text(const QString &text, const char *what)
     require(qstring(text.toStdString()) == text, what, text);
 }
 
+// Full lower-casing by ICU, a source apart from the engine's (which builds on Qt's case tables),
+// final sigma included. A text with characters newer than Qt's Unicode tables is left to the
+// engine, whose Unicode version is its own choice.
+inline std::string model_lower(std::string_view text)
+{
+    const QString source = qstring(text);
+    const QList<uint> code_points = source.toUcs4();
+    if (std::any_of(code_points.begin(), code_points.end(), [](uint cp) {
+            return QChar::category(cp) == QChar::Other_NotAssigned
+                && u_charType(static_cast<UChar32>(cp)) != U_UNASSIGNED;
+        }))
+        return full_lower_case(text);
+    std::u16string lower(static_cast<std::size_t>(source.size()) * 3, u'\0'); // no code point lower-cases to more
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()),
+        reinterpret_cast<const char16_t *>(source.utf16()), static_cast<int32_t>(source.size()), "", &status);
+    require(U_SUCCESS(status), "ICU lower-cases the text", source);
+    return QStringView(lower.data(), length).toString().toStdString();
+}
+
 inline std::size_t code_points(const QString &text) { return static_cast<std::size_t>(text.toUcs4().size()); }
 
 // The clipboard text rebuilt line by line from the rows: per top-level row its heading line,
@@ -112,7 +136,7 @@ inline void check_grouped(const TreeRows &rows)
         check_text(row.text, "namespace is valid text");
         const std::string name = utf8(row.text);
         require(names.insert(name).second, "namespaces distinct", row.text);
-        require(row.text.toLower() != u"exiftool", "exiftool namespace dropped", row.text);
+        require(model_lower(name) != "exiftool", "exiftool namespace dropped", row.text);
         require(!row.children.empty(), "a namespace row has children", row.text);
         if (i != 0)
             require(!(ns_sort_key(name) < ns_sort_key(utf8(rows[i - 1].text))), "namespaces ordered by sort key",
@@ -154,7 +178,7 @@ inline QString model_cut(std::string_view text)
 
 inline std::pair<int, std::string> model_sort_key(const std::string &ns)
 {
-    const std::string lower = utf8(qstring(ns).toLower());
+    const std::string lower = model_lower(ns);
     const auto has = [&lower](const char *part) { return lower.find(part) != std::string::npos; };
     int rank = 2;
     if (lower.rfind("file", 0) == 0)
@@ -183,7 +207,7 @@ inline TreeRows model_rows(const JsonObject &metadata)
         const std::size_t colon = key.find(':');
         const std::string ns(colon == std::string_view::npos ? std::string_view("General") : key.substr(0, colon));
         const std::string subtag(colon == std::string_view::npos ? key : key.substr(colon + 1));
-        if (qstring(ns).toLower() == u"exiftool")
+        if (model_lower(ns) == "exiftool")
             continue;
         const auto [entry, added] = namespaces.try_emplace(ns);
         if (added)

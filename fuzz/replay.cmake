@@ -3,11 +3,13 @@
 # code, each target as one test. Included from tests/CMakeLists.txt.
 set(KESTROVA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${KESTROVA_FUZZ_DIR}/fuzzed_data_provider.cmake)
+# The fuzz model lower-cases with ICU, apart from the engine.
+find_package(ICU REQUIRED COMPONENTS uc)
 
 function(kestrova_add_fuzz_replay target)
     add_executable(${target}_replay ${KESTROVA_FUZZ_DIR}/${target}.cpp ${KESTROVA_FUZZ_DIR}/replay_main.cpp
                                     ${KESTROVA_FUZZ_DIR}/invariants.h)
-    target_link_libraries(${target}_replay PRIVATE Kestrova::metadata Qt6::Core kestrova_warnings)
+    target_link_libraries(${target}_replay PRIVATE Kestrova::metadata Qt6::Core ICU::uc kestrova_warnings)
     set(inputs "")
     foreach(dir IN LISTS ARGN)
         if(IS_DIRECTORY ${KESTROVA_FUZZ_DIR}/${dir})
