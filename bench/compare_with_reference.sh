@@ -44,7 +44,7 @@ for size in "${sizes[@]}"; do
     else
         echo "clipboard text: DIFFERENT"
         cmp "$work/engine-$size.txt" "$work/reference-$size.txt" | head -n 1 || true
-        diff <(tr '\n' '\n' < "$work/engine-$size.txt") "$work/reference-$size.txt" | head -n 10 || true
+        diff "$work/engine-$size.txt" "$work/reference-$size.txt" | head -n 10 || true
         status=1
     fi
     awk -v e="$(echo "$engine" | cpu_rate)" -v r="$(echo "$reference" | cpu_rate)" \
