@@ -54,6 +54,7 @@ double double_from_json_number(std::string_view raw)
     return error == std::errc::result_out_of_range ? beyond_range(raw) : value;
 }
 
+#if KESTROVA_TAME_HUGE_EXPONENTS
 std::string tame_huge_exponents(std::string_view text)
 {
     std::string out(text);
@@ -90,5 +91,6 @@ std::string tame_huge_exponents(std::string_view text)
     }
     return out;
 }
+#endif
 
 } // namespace kestrova

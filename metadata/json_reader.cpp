@@ -337,10 +337,12 @@ JsonDocument decode_json(std::string_view text)
     const bool valid_utf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
     TextStorage storage;
     ParseAttempt attempt = parse(text, valid_utf8, storage);
+#if KESTROVA_TAME_HUGE_EXPONENTS
     if (attempt.ec == boost::json::error::exponent_overflow) {
         storage = TextStorage();
         attempt = parse(storage.keep(tame_huge_exponents(text)), valid_utf8, storage);
     }
+#endif
     if (attempt.ec)
         throw JsonDecodeError(attempt.failure);
     if (attempt.consumed != text.size())
