@@ -47,7 +47,7 @@ std::vector<DumpItem> files_to_print(const CommandLine &line, ExifToolSessions &
     std::vector<DumpItem> items;
     for (const QByteArray &file : line.files) {
         if (!is_directory(file)) {
-            items.push_back({ file, QString::fromUtf8(file), {} });
+            items.push_back({ file, {} });
             continue;
         }
         any_folder = true;
@@ -55,9 +55,9 @@ std::vector<DumpItem> files_to_print(const CommandLine &line, ExifToolSessions &
             sessions.push_back(std::make_unique<ExifToolSession>(EXIFTOOL_PATH));
         const FolderListing listing = list_folder(*sessions.front(), file, line.recursive);
         if (!listing.problem.isEmpty())
-            items.push_back({ file, QString::fromUtf8(file), listing.problem });
+            items.push_back({ file, listing.problem });
         for (const QByteArray &path : listing.paths)
-            items.push_back({ path, QString::fromUtf8(path), {} });
+            items.push_back({ path, {} });
     }
     return items;
 }
@@ -93,9 +93,11 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, Du
         = extract_in_order(items, sessions, line.jobs, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               if (outcome.kind == ExtractionOutcome::Kind::Failed || !outcome.exiftool_error.isEmpty())
                   status = dump_file_failed;
-              const bool ok = output.write_file(item.shown, clipboard_text(outcome.rows));
+              // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).
+              const QString shown = QString::fromUtf8(item.path);
+              const bool ok = output.write_file(shown, clipboard_text(outcome.rows));
               if (!outcome.exiftool_error.isEmpty())
-                  output.message(item.shown + QStringLiteral(": ") + outcome.exiftool_error);
+                  output.message(shown + QStringLiteral(": ") + outcome.exiftool_error);
               return ok;
           });
     return written ? status : write_failed(err, output);

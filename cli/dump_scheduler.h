@@ -14,11 +14,10 @@ namespace kestrova {
 
 class ExifToolSession;
 
-// One file to print: its path as ExifTool is handed it, as shown, and, for a folder ExifTool
-// could not list, the failure that stands in for its files.
+// One file to print: its path as ExifTool is handed it and, for a folder ExifTool could not
+// list, the failure that stands in for its files.
 struct DumpItem {
     QByteArray path;
-    QString shown;
     std::optional<QString> failure;
 };
 
