@@ -2,6 +2,7 @@
 #include "peak_memory.h"
 #include "stand_in_exiftool.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -20,19 +21,36 @@ public:
     explicit Answers(ExifToolSession &session)
     {
         QObject::connect(&session, &ExifToolSession::answered, [this](const ExifToolReply &reply) {
-            texts_ << QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line);
+            add(QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line));
         });
-        QObject::connect(&session, &ExifToolSession::failed,
-            [this](const QString &description) { texts_ << "failed: " + description; });
+        QObject::connect(
+            &session, &ExifToolSession::failed, [this](const QString &description) { add("failed: " + description); });
     }
+    // Runs an event loop until there are `count` answers in all, or 20 seconds have passed.
+    // (QTRY_VERIFY would sleep between its looks, and hold ExifTool back.)
     QStringList wait_for(qsizetype count)
     {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(texts_.size() >= count, 20000); }();
+        awaited_ = count;
+        if (texts_.size() < count) {
+            QTimer give_up;
+            QObject::connect(&give_up, &QTimer::timeout, &loop_, &QEventLoop::quit);
+            give_up.start(20000);
+            loop_.exec();
+        }
         return texts_;
     }
 
 private:
+    void add(const QString &text)
+    {
+        texts_ << text;
+        if (texts_.size() >= awaited_)
+            loop_.quit();
+    }
+
     QStringList texts_;
+    qsizetype awaited_ = 0;
+    QEventLoop loop_;
 };
 
 bool process_gone(const QByteArray &pid)
@@ -155,7 +173,8 @@ private slots:
         session.send({ "-j", "b.jpg" });
         // Its "Error:" lines lie beyond the head of standard error that is kept.
         QCOMPARE(answers.wait_for(2), (QStringList { "flood.jpg\n", "b.jpg\n / no b.jpg" }));
-        QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
     }
 
     void a_command_that_cannot_be_written_fails_in_its_turn() const

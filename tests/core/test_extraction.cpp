@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
@@ -190,6 +191,19 @@ private slots:
         QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
     }
 
+    // The viewer killed while ExifTool works leaves no ExifTool behind.
+    void exiftool_dies_with_the_program_that_started_it() const
+    {
+        const StandInExifTool exiftool("exec sleep 60");
+        QProcess viewer;
+        viewer.start(EXTRACT_ONE, { "a.jpg" });
+        QVERIFY(viewer.waitForStarted());
+        QTRY_VERIFY(!exiftool.file("pid").isEmpty());
+        viewer.kill();
+        QVERIFY(viewer.waitForFinished());
+        QTRY_VERIFY(process_ended(exiftool.file("pid")));
+    }
+
     // Qt's waitForFinished answers false for a process that an event loop saw end.
     void an_end_seen_by_an_event_loop_is_no_time_out() const
     {
@@ -207,7 +221,8 @@ private slots:
         reset_peak_memory();
         const long before = peak_memory_kb();
         QCOMPARE(run_extraction("exiftool", "a.jpg").kind, ExtractionOutcome::Kind::Grouped);
-        QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
         const StandInExifTool silent(R"(echo 'Error: first' >&2; head -c 100000000 /dev/zero | tr '\0' '\n' >&2)");
         QCOMPARE(status_text(run_extraction("exiftool", "a.jpg")),
             "Failed to extract metadata: ExifTool gave no reply (first)");

@@ -61,6 +61,13 @@ def descendants(pid):
     return found
 
 
+def default_signals():
+    """In the child: the termination signals as a terminal delivers them, even when this test
+    runs in a background job, which ignores SIGINT."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
 def wait_until(condition, seconds=10):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -249,7 +256,8 @@ class TestDump(unittest.TestCase):
         # The real ExifTool never finishes reading /dev/zero.
         for number in (signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen([DUMP, "/dev/zero"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                process = subprocess.Popen([DUMP, "/dev/zero"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           preexec_fn=default_signals)
                 self.assertTrue(wait_until(lambda: descendants(process.pid)))
                 exiftool = descendants(process.pid)
                 process.send_signal(number)
@@ -287,7 +295,8 @@ class TestDump(unittest.TestCase):
         env = dict(os.environ, PATH=stand_in_dir.name + ":" + os.environ["PATH"])
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen([DUMP, "hang.jpg"], stdout=subprocess.DEVNULL, env=env)
+                process = subprocess.Popen([DUMP, "hang.jpg"], stdout=subprocess.DEVNULL, env=env,
+                                           preexec_fn=default_signals)
                 self.assertTrue(wait_until(lambda: len(descendants(process.pid)) == 2))
                 started = descendants(process.pid)
                 process.send_signal(number)

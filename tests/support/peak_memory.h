@@ -2,6 +2,19 @@
 
 #include <QFile>
 
+// AddressSanitizer holds freed memory back for a while, so the peak says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool peak_memory_means_something = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool peak_memory_means_something = false;
+#else
+inline constexpr bool peak_memory_means_something = true;
+#endif
+#else
+inline constexpr bool peak_memory_means_something = true;
+#endif
+
 // The peak of this process's resident memory, in kB, since the last reset_peak_memory (Linux).
 inline long peak_memory_kb()
 {
