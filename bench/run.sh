@@ -86,3 +86,6 @@ RUNS=$runs bash "$repo/bench/compare_with_reference.sh" "$bin" 20M
 
 echo "== 200 extractions in a row (\`soak_viewer 1000\` for the long run)"
 QT_QPA_PLATFORM=offscreen "$bin/tests/soak/soak_viewer" 200 2> /dev/null | tail -n 1
+
+echo "== kestrova-dump over many files: 200 camera-like JPEGs through one ExifTool, and memory over 10,000"
+python3 "$repo/bench/dump_many.py" "$bin/cli/kestrova-dump" --runs "$runs"

@@ -1,24 +1,34 @@
 #include "dump.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
-#if defined(Q_OS_WIN)
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
-#if defined(Q_OS_WIN)
-    // The text is written byte for byte; text mode would turn each line feed into CR LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    QCoreApplication application(argc, argv);
+    kestrova::prepare_standard_streams();
+    kestrova::stop_exiftool_on_termination_signals();
+    const QByteArrayList arguments = kestrova::program_arguments(argc, argv);
+    // Qt sees none of the arguments: it would take out of argv those it knows as its own.
+    int qt_argc = 1;
+    QCoreApplication application(qt_argc, argv);
+    // By descriptor (1 and 2 on every system), not by FILE *: stdio would keep the bytes, and
+    // any write error with them, until the program ends.
     QFile out;
     QFile err;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return kestrova::run_dump(application.arguments().mid(1), out, err);
+    out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    int status
+        = kestrova::run_dump(arguments, out, err, { kestrova::is_terminal(stdout), kestrova::is_terminal(stderr) });
+    out.close();
+    // Closing standard output reports what the system could not write in the end.
+    if (std::fclose(stdout) != 0 && status != kestrova::dump_write_failed) {
+        err.write(kestrova::write_error_line(QString::fromLocal8Bit(std::strerror(errno))));
+        status = kestrova::dump_write_failed;
+    }
+    return status;
 }

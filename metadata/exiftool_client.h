@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exiftool_process.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
@@ -12,6 +14,8 @@
 class QProcess;
 
 namespace kestrova {
+
+class ProcessGroup;
 
 class ExifToolError : public std::runtime_error {
 public:
@@ -36,8 +40,9 @@ struct ExifToolReply {
 };
 
 // Runs ExifTool commands, one process per command, never through a shell. Every command
-// gets the common arguments first. A command's process is finished and reaped before
-// `finish` returns or throws, or else when the client is destroyed: nothing outlives it.
+// gets the common arguments first. A command's process, and whatever it started, is finished
+// and reaped before `finish` returns or throws, or else when the client is destroyed: nothing
+// outlives it (see ProcessGroup).
 class ExifToolClient {
 public:
     // Throws ExifToolError when `executable` (a path, or a bare name to look up on PATH)
@@ -65,7 +70,10 @@ private:
     QString name_;
     QString program_;
     ExifToolOptions options_;
+    // Declared in this order so that the group goes after its process.
+    std::unique_ptr<ProcessGroup> group_;
     std::unique_ptr<QProcess> process_;
+    ErrorHead error_head_;
     QDeadlineTimer deadline_;
 };
 

@@ -2,11 +2,20 @@
 
 namespace kestrova {
 
-QStringList extraction_arguments(const QString &path)
+namespace {
+
+bool needs_prefix(const QString &path)
 {
-    const bool needs_prefix = !path.isEmpty() && (path.front() == u'-' || path.front() == u'#' || path.front().isSpace());
-    return {QStringLiteral("-j"), needs_prefix ? QStringLiteral("./") + path : path};
+    return !path.isEmpty() && (path.front() == u'-' || path.front() == u'#' || path.front().isSpace());
 }
+
+} // namespace
+
+QString path_argument(const QString &path) { return needs_prefix(path) ? QStringLiteral("./") + path : path; }
+
+QByteArray path_argument(const QByteArray &path) { return needs_prefix(QString::fromUtf8(path)) ? "./" + path : path; }
+
+QStringList extraction_arguments(const QString &path) { return { QStringLiteral("-j"), path_argument(path) }; }
 
 ExtractionOutcome run_extraction(const QString &exiftool, const QString &path, const ExifToolOptions &options)
 {

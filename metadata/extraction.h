@@ -10,8 +10,13 @@
 
 namespace kestrova {
 
-// The arguments of one extraction. A relative path that ExifTool would read as an option
-// (or an argument file as a comment or blank) is given as ./path instead.
+// A path as ExifTool must be given it: a relative path that it would read as an option (or
+// an argument file as a comment or blank) as ./path instead.
+[[nodiscard]] QString path_argument(const QString &path);
+// The same for a path as bytes (UTF-8, or on POSIX the bytes of the file name).
+[[nodiscard]] QByteArray path_argument(const QByteArray &path);
+
+// The arguments of one extraction: "-j" and the path_argument.
 [[nodiscard]] QStringList extraction_arguments(const QString &path);
 
 // Opens a client with `exiftool`, extracts the metadata of `path`, decodes it and closes

@@ -2,6 +2,8 @@
 
 #include "grouping.h"
 #include "json_reader.h"
+#include "utf8_text.h"
+#include "value_text.h"
 
 namespace kestrova {
 namespace {
@@ -26,6 +28,14 @@ bool is_empty_or_false(const JsonValue &value)
         value.data);
 }
 
+QString exiftool_error_of(const JsonObject &metadata)
+{
+    for (const JsonMember &member : metadata)
+        if (member.first == "ExifTool:Error")
+            return text_from_utf8(display_text(member.second));
+    return {};
+}
+
 QString kind_name(const JsonValue &value)
 {
     static constexpr const char *names[] = {"null", "a boolean", "a number", "a number", "a string", "an array", "an object"};
@@ -36,7 +46,7 @@ QString kind_name(const JsonValue &value)
 
 ExtractionOutcome no_metadata_outcome()
 {
-    return {ExtractionOutcome::Kind::NoMetadata, {{no_metadata_text.toString(), {}}}};
+    return { ExtractionOutcome::Kind::NoMetadata, { { no_metadata_text.toString(), {} } }, {} };
 }
 
 ExtractionOutcome failed_outcome(QStringView description)
@@ -44,7 +54,7 @@ ExtractionOutcome failed_outcome(QStringView description)
     QString text = failure_prefix.toString();
     text += description;
     text.replace(u'\r', u' ').replace(u'\n', u' ');
-    return {ExtractionOutcome::Kind::Failed, {{text, {}}}};
+    return { ExtractionOutcome::Kind::Failed, { { text, {} } }, {} };
 }
 
 ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line)
@@ -74,7 +84,9 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     if (metadata == nullptr)
         return failed_outcome(
             QStringLiteral("the first element of ExifTool's reply is %1, not an object").arg(kind_name(array->front())));
-    return {ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata)))};
+    QString exiftool_error = exiftool_error_of(*metadata);
+    return { ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata))),
+        std::move(exiftool_error) };
 }
 
 } // namespace kestrova

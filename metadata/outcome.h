@@ -18,6 +18,9 @@ struct ExtractionOutcome {
     enum class Kind { Grouped, NoMetadata, Failed };
     Kind kind = Kind::Grouped;
     TreeRows rows;
+    // ExifTool's own Error tag ("File is empty"), which the rows leave out with the rest of
+    // its ExifTool group: the file could not be read in full.
+    QString exiftool_error;
     bool operator==(const ExtractionOutcome &) const = default;
 };
 

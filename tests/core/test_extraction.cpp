@@ -1,8 +1,10 @@
 #include "extraction.h"
+#include "peak_memory.h"
 #include "stand_in_exiftool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
@@ -69,20 +71,33 @@ private slots:
         QCOMPARE(outcome.rows, (TreeRows{{"File", {{"FileName", "Ünï.jpg"}}}}));
     }
 
-    void refuses_a_line_break_in_an_argument_file_data() const
+    // A line break, a leading blank or '#' would not survive a plain line of the argument file.
+    void writes_awkward_arguments_as_c_strings_data() const
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("line feed") << "/tmp/a\nb.jpg";
-        QTest::newRow("carriage return") << "/tmp/a.jpg\r";
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("line feed") << "/tmp/a\nb.jpg" << QByteArray("#[CSTR]/tmp/a\\nb.jpg");
+        QTest::newRow("carriage return, backslash") << "/tmp/a\\.jpg\r" << QByteArray("#[CSTR]/tmp/a\\\\.jpg\\r");
+        QTest::newRow("leading blank") << " a.jpg" << QByteArray("./ a.jpg");
+        QTest::newRow("tab inside") << "/tmp/a\tb.jpg" << QByteArray("/tmp/a\tb.jpg");
     }
-    void refuses_a_line_break_in_an_argument_file() const
+    void writes_awkward_arguments_as_c_strings() const
     {
         QFETCH(QString, path);
+        QFETCH(QByteArray, line);
+        const StandInExifTool exiftool(R"(cat > "$here/stdin"; echo '[{}]')");
+        (void)run_extraction("exiftool", path, through_stdin());
+        QCOMPARE(exiftool.received_input().split('\n').at(6), line);
+    }
+
+    void refuses_what_an_argument_file_cannot_carry() const
+    {
+        // ExifTool 12.57 garbles '$' and '@' in a C-string line.
         const StandInExifTool exiftool;
-        const ExtractionOutcome outcome = run_extraction("exiftool", path, through_stdin());
-        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Failed);
-        QVERIFY2(status_text(outcome).contains("cannot hand the argument"), qPrintable(status_text(outcome)));
-        QVERIFY(!status_text(outcome).contains('\n'));
+        const ExtractionOutcome outcome = run_extraction("exiftool", "/tmp/$HOME\n.jpg", through_stdin());
+        QCOMPARE(status_text(outcome),
+            "Failed to extract metadata: cannot hand the argument '/tmp/$HOME .jpg' to "
+            "ExifTool in an argument file");
         QVERIFY(exiftool.received_arguments().isEmpty()); // never started
     }
 
@@ -163,6 +178,67 @@ private slots:
         const ExtractionOutcome outcome = run_extraction("exiftool", "/dev/zero", options);
         QCOMPARE(status_text(outcome), "Failed to extract metadata: ExifTool did not answer within 0.3 seconds");
         QVERIFY(process_gone(exiftool.file("pid")));
+    }
+
+    // Some systems install exiftool as a shell script that runs Perl without exec.
+    void a_time_out_kills_what_exiftool_started() const
+    {
+        const StandInExifTool exiftool(R"(sleep 60 & echo $! > "$here/grandchild"; wait)");
+        ExifToolOptions options;
+        options.time_limit = 300ms;
+        QCOMPARE(run_extraction("exiftool", "a.jpg", options).kind, ExtractionOutcome::Kind::Failed);
+        QVERIFY(process_gone(exiftool.file("pid")));
+        QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
+    }
+
+    // The viewer killed while ExifTool works leaves no ExifTool behind.
+    void exiftool_dies_with_the_program_that_started_it() const
+    {
+        const StandInExifTool exiftool("exec sleep 60");
+        QProcess viewer;
+        viewer.start(EXTRACT_ONE, { "a.jpg" });
+        QVERIFY(viewer.waitForStarted());
+        QTRY_VERIFY(!exiftool.file("pid").isEmpty());
+        viewer.kill();
+        QVERIFY(viewer.waitForFinished());
+        QTRY_VERIFY(process_ended(exiftool.file("pid")));
+    }
+
+    // Qt's waitForFinished answers false for a process that an event loop saw end.
+    void an_end_seen_by_an_event_loop_is_no_time_out() const
+    {
+        const StandInExifTool exiftool(R"(echo '[{"A":1}]')");
+        ExifToolClient client("exiftool");
+        client.start({ "-j", "a.jpg" });
+        QTest::qWait(500);
+        QCOMPARE(client.finish().output, QByteArray("[{\"A\":1}]\n"));
+    }
+
+    void keeps_only_the_head_of_standard_error() const
+    {
+        const StandInExifTool exiftool(
+            R"(echo 'Error: first' >&2; head -c 100000000 /dev/zero | tr '\0' '\n' >&2; echo '[{"A":1}]')");
+        reset_peak_memory();
+        const long before = peak_memory_kb();
+        QCOMPARE(run_extraction("exiftool", "a.jpg").kind, ExtractionOutcome::Kind::Grouped);
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
+        const StandInExifTool silent(R"(echo 'Error: first' >&2; head -c 100000000 /dev/zero | tr '\0' '\n' >&2)");
+        QCOMPARE(status_text(run_extraction("exiftool", "a.jpg")),
+            "Failed to extract metadata: ExifTool gave no reply (first)");
+    }
+
+    void a_missing_interpreter_is_named() const
+    {
+        const StandInExifTool exiftool;
+        QFile script(exiftool.dir() + "/exiftool");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/nonexistent/perl -w\nprint 1;\n");
+        script.close();
+        const QString description = status_text(run_extraction("exiftool", "a.jpg"));
+        QVERIFY2(description.startsWith("Failed to extract metadata: could not start 'exiftool': its script's "
+                                        "interpreter '/nonexistent/perl' could not be started ("),
+            qPrintable(description));
     }
 
     void probe_data() const

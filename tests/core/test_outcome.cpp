@@ -82,6 +82,27 @@ private slots:
         QCOMPARE(outcome.rows, (TreeRows{{"File", {{"System:FileName", "a.jpg"}}}, {"General", {{"SourceFile", "a.jpg"}}}}));
     }
 
+    // ExifTool's Error tag is left out of the rows with the rest of its group, but kept apart.
+    void exiftool_error_data() const
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("none") << QByteArray(R"([{"File:FileSize":"0 bytes"}])") << "";
+        QTest::newRow("file is empty") << QByteArray(R"([{"ExifTool:Error":"File is empty"}])") << "File is empty";
+        QTest::newRow("not a string") << QByteArray(R"([{"ExifTool:Error":["a",1]}])") << "['a', 1]";
+        QTest::newRow("another group's Error") << QByteArray(R"([{"XMP:Error":"x","Error":"y"}])") << "";
+    }
+    void exiftool_error() const
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString());
+        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
+        QCOMPARE(outcome.exiftool_error, error);
+        for (const TopLevelRow &row : outcome.rows)
+            QVERIFY(row.text != "ExifTool");
+    }
+
     void one_empty_object_gives_no_rows() const
     {
         const ExtractionOutcome outcome = outcome_of_reply("[{}]");

@@ -13,6 +13,39 @@ void write_file(const QString &path, const QByteArray &content)
 
 } // namespace
 
+bool process_ended(const QByteArray &pid)
+{
+    QFile stat("/proc/" + QString::fromLatin1(pid.trimmed()) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+QByteArray stay_open_body(const QByteArray &answer)
+{
+    return "answer() {\n" + answer
+        + "\n}\n"
+          R"(echo4=
+set --
+while IFS= read -r line; do
+    case $line in
+    -execute*)
+        printf '%s\n' "$@" -- >> "$here/commands"
+        status=0
+        number=${line#-execute}
+        answer "$@"
+        printf '{ready%s}\n' "$number"
+        if [ -n "$echo4" ]; then printf '%s\n' "$echo4" | sed "s/\${status}/$status/g" >&2; fi
+        echo4=
+        set -- ;;
+    -echo4) IFS= read -r echo4 ;;
+    -stay_open) IFS= read -r value; if [ "$value" = False ]; then echo ended > "$here/ended"; exit 0; fi ;;
+    *) set -- "$@" "$line" ;;
+    esac
+done)";
+}
+
 StandInExifTool::StandInExifTool(const QByteArray &body, bool alone_on_path)
     : old_path_(qgetenv("PATH"))
 {

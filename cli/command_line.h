@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QString>
+
+namespace kestrova {
+
+inline constexpr int max_jobs = 64;
+
+// What kestrova-dump was asked to do.
+struct CommandLine {
+    enum class Action { Dump, Help, Version, UsageError };
+    Action action = Action::Dump;
+    QString problem; // with UsageError: what was wrong; empty when no file was named
+    bool quiet = false;
+    bool recursive = false;
+    int jobs = 1;
+    QByteArrayList files; // as given
+    bool operator==(const CommandLine &) const = default;
+};
+
+// Reads the arguments after the program's name. Options may stand anywhere among the files;
+// "--" makes every later argument a file, and so is a lone "-".
+[[nodiscard]] CommandLine parse_command_line(const QByteArrayList &arguments);
+
+} // namespace kestrova

@@ -1,0 +1,62 @@
+#include "dump_output.h"
+
+#include <QIODevice>
+
+#include <cerrno>
+
+namespace kestrova {
+namespace {
+
+bool is_control(char16_t c) { return (c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F); }
+
+} // namespace
+
+QString terminal_safe(QString text)
+{
+    for (QChar &c : text)
+        if (is_control(c.unicode()))
+            c = u'?';
+    return text;
+}
+
+DumpOutput::DumpOutput(QIODevice &out, QIODevice &err, Terminals terminals)
+    : out_(out)
+    , err_(err)
+    , terminals_(terminals)
+{
+}
+
+bool DumpOutput::write_file(const QString &path, const QString &text)
+{
+    if (!headers_)
+        return write(text);
+    QString block = first_file_ ? QString() : QStringLiteral("\n");
+    first_file_ = false;
+    block += QStringLiteral("==> ") + path + QStringLiteral(" <==\n") + text;
+    return write(block);
+}
+
+bool DumpOutput::write(const QString &text)
+{
+    if (!write_error_.isEmpty())
+        return false;
+    const QByteArray bytes = (terminals_.out ? terminal_safe(text) : text).toUtf8();
+    if (out_.write(bytes) != bytes.size()) {
+        write_error_ = out_.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool DumpOutput::reader_gone() const { return write_error_ == qt_error_string(EPIPE); }
+
+void DumpOutput::message(const QString &text)
+{
+    QString line = QStringLiteral("kestrova-dump: ") + text;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    if (terminals_.err)
+        line = terminal_safe(line);
+    err_.write((line + u'\n').toUtf8());
+}
+
+} // namespace kestrova

@@ -1,0 +1,97 @@
+#include "exiftool_process.h"
+
+#include "exiftool_client.h"
+#include "process_group.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace kestrova {
+namespace {
+
+constexpr qsizetype error_line_limit = 300;
+
+ExifToolError start_failure(const QString &executable, const QString &reason)
+{
+    return ExifToolError(QStringLiteral("could not start '%1': %2").arg(executable, reason).toStdString());
+}
+
+// The interpreter a script names on its first line ("#!/usr/bin/perl -w"), or nothing.
+QString script_interpreter(const QString &program)
+{
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray first_line = file.readLine(4096);
+    if (!first_line.startsWith("#!"))
+        return {};
+    const QList<QByteArray> words = first_line.mid(2).simplified().split(' ');
+    return QFile::decodeName(words.front());
+}
+
+} // namespace
+
+QString resolve_program(const QString &executable)
+{
+    if (!executable.contains(u'/') && !executable.contains(u'\\')) {
+        const QString found = QStandardPaths::findExecutable(executable);
+        if (found.isEmpty())
+            throw start_failure(executable, QStringLiteral("no such program on the search path (PATH)"));
+        return found;
+    }
+    const QFileInfo info(executable);
+    if (!info.exists())
+        throw start_failure(executable, QStringLiteral("no such file"));
+    if (info.isDir())
+        throw start_failure(executable, QStringLiteral("it is a directory"));
+    if (!info.isExecutable())
+        throw start_failure(executable, QStringLiteral("it is not executable"));
+    return executable;
+}
+
+void start_exiftool(QProcess &process, ProcessGroup &group, const QString &executable, const QString &program,
+    const QStringList &arguments)
+{
+    process.start(program, arguments);
+    if (process.waitForStarted()) {
+        group.started();
+        return;
+    }
+    // The program was found and may be run, so a failing exec means the interpreter of a
+    // script is missing, not ExifTool.
+    const QString interpreter = script_interpreter(program);
+    if (!interpreter.isEmpty())
+        throw start_failure(executable,
+            QStringLiteral("its script's interpreter '%1' could not be started (%2)")
+                .arg(interpreter, process.errorString()));
+    throw start_failure(executable, process.errorString());
+}
+
+void ErrorHead::append(const QByteArray &bytes)
+{
+    if (head_.size() < error_head_limit)
+        head_ += bytes.first(std::min(bytes.size(), error_head_limit - head_.size()));
+}
+
+QString error_line_of(const QByteArray &standard_error)
+{
+    QString first;
+    for (const QByteArray &raw : standard_error.first(std::min(standard_error.size(), error_head_limit)).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u"Error:")) {
+            first = line.mid(6).trimmed();
+            break;
+        }
+        if (first.isEmpty())
+            first = line;
+    }
+    if (first.size() > error_line_limit)
+        first = first.left(error_line_limit) + QStringLiteral("...");
+    return first;
+}
+
+} // namespace kestrova

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+// Bodies of the `answer` function of stay-open stand-ins (stay_open_body), kept out of the
+// test's own file, where moc would stumble on their shell text.
+
+// Replies with the path as SourceFile; with "error" in the path also with ExifTool's Error tag.
+[[nodiscard]] QByteArray reply_with_path();
+// reply_with_path, after 0.6 s for 1.jpg and 0.3 s for 2.jpg; appends its pid to the file pids.
+[[nodiscard]] QByteArray slow_first_files();
+// reply_with_path, but nothing at all for a path holding "none".
+[[nodiscard]] QByteArray no_reply_for_none();
+// A Comment, or ExifTool's Error tag, holding escape sequences, BEL, CR, tab and a C1 control.
+[[nodiscard]] QByteArray comment_with_controls();
+[[nodiscard]] QByteArray error_with_controls();

@@ -1,0 +1,221 @@
+#include "exiftool_session.h"
+#include "peak_memory.h"
+#include "stand_in_exiftool.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+
+using namespace kestrova;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a session said for each command, in order: the reply (and " / " and the error line,
+// if any), or "failed: " and why.
+class Answers {
+public:
+    explicit Answers(ExifToolSession &session)
+    {
+        QObject::connect(&session, &ExifToolSession::answered, [this](const ExifToolReply &reply) {
+            add(QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line));
+        });
+        QObject::connect(
+            &session, &ExifToolSession::failed, [this](const QString &description) { add("failed: " + description); });
+    }
+    // Runs an event loop until there are `count` answers in all, or 20 seconds have passed.
+    // (QTRY_VERIFY would sleep between its looks, and hold ExifTool back.)
+    QStringList wait_for(qsizetype count)
+    {
+        awaited_ = count;
+        if (texts_.size() < count) {
+            QTimer give_up;
+            QObject::connect(&give_up, &QTimer::timeout, &loop_, &QEventLoop::quit);
+            give_up.start(20000);
+            loop_.exec();
+        }
+        return texts_;
+    }
+
+private:
+    void add(const QString &text)
+    {
+        texts_ << text;
+        if (texts_.size() >= awaited_)
+            loop_.quit();
+    }
+
+    QStringList texts_;
+    qsizetype awaited_ = 0;
+    QEventLoop loop_;
+};
+
+bool process_gone(const QByteArray &pid)
+{
+    // Reaped: no such process any more (a zombie would still answer).
+    return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH;
+}
+
+// Replies with the path (the last argument), and names it in a message on standard error.
+const QByteArray reply_with_path = R"(for last; do :; done; printf '%s\n' "$last"; echo "Error: no $last" >&2)";
+
+} // namespace
+
+class TestExifToolSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_each_command_in_order_with_its_own_messages() const
+    {
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
+            session.send({ "-j", name });
+        QCOMPARE(session.in_flight(), std::size_t(3));
+        QCOMPARE(
+            answers.wait_for(3), (QStringList { "a.jpg\n / no a.jpg", "b.jpg\n / no b.jpg", "c.jpg\n / no c.jpg" }));
+        QCOMPARE(session.in_flight(), std::size_t(0));
+        QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
+    }
+
+    void writes_each_command_as_lines_of_bytes() const
+    {
+        const StandInExifTool exiftool(stay_open_body());
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "/tmp/\xff\xfe Ünï.jpg" });
+        session.send({ "-j", "/tmp/a\nb\\c.jpg" });
+        answers.wait_for(2);
+        // The stand-in records each command without -echo4, its text and -execute.
+        QCOMPARE(exiftool.file("commands"),
+            QByteArray("-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/\xff\xfe Ünï.jpg\n--\n"
+                       "-G0:1\n-api\nlargefilesupport=1\n-j\n#[CSTR]/tmp/a\\nb\\\\c.jpg\n--\n"));
+    }
+
+    void takes_only_a_whole_marker_line_data() const
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("the marker inside a line")
+            << QByteArray(R"(printf 'x {ready%s}\n[1]\n' "$number")") << "x {ready#}\n[1]\n";
+        QTest::newRow("the marker line in two writes")
+            << QByteArray(R"(printf '[1]\n{rea'; sleep 0.2; printf 'dy%s}\n' "$number")") << "[1]\n";
+        QTest::newRow("the marker line ending in CR LF")
+            << QByteArray(R"(printf '[1]\r\n{ready%s}\r\n' "$number")") << "[1]\r\n";
+    }
+    void takes_only_a_whole_marker_line() const
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reply);
+        const StandInExifTool exiftool(stay_open_body(answer));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "a.jpg" });
+        QString answer_text = answers.wait_for(1).at(0);
+        QCOMPARE(answer_text.replace(QRegularExpression("ready[0-9]+"), "ready#"), reply);
+    }
+
+    void exiftool_ending_fails_that_command_alone_data() const
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("crash") << QByteArray("kill -9 $$")
+                               << "ExifTool stopped before it finished its reply (it crashed or was killed)";
+        QTest::newRow("exit") << QByteArray("exit 1") << "ExifTool stopped before it finished its reply";
+    }
+    void exiftool_ending_fails_that_command_alone() const
+    {
+        QFETCH(QByteArray, ending);
+        QFETCH(QString, description);
+        const StandInExifTool exiftool(
+            stay_open_body(R"(case "$*" in *end*) printf '[{"A":'; )" + ending + ";; esac; " + reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        for (const char *name : { "a.jpg", "end.jpg", "c.jpg" })
+            session.send({ "-j", name });
+        QCOMPARE(answers.wait_for(3),
+            (QStringList { "a.jpg\n / no a.jpg", "failed: " + description, "c.jpg\n / no c.jpg" }));
+    }
+
+    void time_limit_applies_to_each_command_and_kills_what_exiftool_started() const
+    {
+        // The stand-in is a shell script like the wrappers some systems install: what it
+        // starts is not ExifTool's own process.
+        const StandInExifTool exiftool(stay_open_body(
+            R"(case "$*" in *hang*) sleep 60 & echo $! > "$here/grandchild"; wait;; *slow*) sleep 0.3;; esac; )"
+            + reply_with_path));
+        ExifToolOptions options;
+        options.time_limit = 800ms;
+        ExifToolSession session("exiftool", options);
+        Answers answers(session);
+        for (const char *name : { "slow1.jpg", "slow2.jpg", "slow3.jpg", "hang.jpg", "c.jpg" })
+            session.send({ "-j", name });
+        QCOMPARE(answers.wait_for(5),
+            (QStringList { "slow1.jpg\n / no slow1.jpg", "slow2.jpg\n / no slow2.jpg", "slow3.jpg\n / no slow3.jpg",
+                "failed: ExifTool did not answer within 0.8 seconds", "c.jpg\n / no c.jpg" }));
+        QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
+    }
+
+    void keeps_only_the_head_of_standard_error() const
+    {
+        const StandInExifTool exiftool(stay_open_body(
+            R"(case "$*" in *flood*) head -c 100000000 /dev/zero | tr '\0' '\n' >&2; echo 'Error: at the end' >&2;; esac; )"
+            + reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        reset_peak_memory();
+        const long before = peak_memory_kb();
+        session.send({ "-j", "flood.jpg" });
+        session.send({ "-j", "b.jpg" });
+        // Its "Error:" lines lie beyond the head of standard error that is kept.
+        QCOMPARE(answers.wait_for(2), (QStringList { "flood.jpg\n", "b.jpg\n / no b.jpg" }));
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
+    }
+
+    void a_command_that_cannot_be_written_fails_in_its_turn() const
+    {
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "a.jpg" });
+        session.send({ "-j", "/tmp/$x\n.jpg" });
+        session.send({ "-j", "c.jpg" });
+        QCOMPARE(answers.wait_for(3),
+            (QStringList { "a.jpg\n / no a.jpg",
+                "failed: cannot hand the argument '/tmp/$x .jpg' to ExifTool in an argument file",
+                "c.jpg\n / no c.jpg" }));
+    }
+
+    void without_exiftool_every_command_fails() const
+    {
+        const StandInExifTool elsewhere("exit 0", true);
+        QFile::remove(elsewhere.dir() + "/exiftool");
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "a.jpg" });
+        session.send({ "-j", "b.jpg" });
+        const QString failure = "failed: could not start 'exiftool': no such program on the search path (PATH)";
+        QCOMPARE(answers.wait_for(2), (QStringList { failure, failure }));
+    }
+
+    void ends_exiftool_when_it_goes() const
+    {
+        const StandInExifTool exiftool(stay_open_body());
+        {
+            ExifToolSession session("exiftool");
+            Answers answers(session);
+            session.send({ "-j", "a.jpg" });
+            answers.wait_for(1);
+        }
+        QCOMPARE(exiftool.file("ended"), QByteArray("ended\n"));
+        QVERIFY(process_gone(exiftool.file("pid")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExifToolSession)
+#include "test_exiftool_session.moc"
