@@ -2,7 +2,6 @@
 
 #include "grouping.h"
 #include "json_reader.h"
-#include "utf8_text.h"
 #include "value_text.h"
 
 namespace kestrova {
@@ -32,7 +31,7 @@ QString exiftool_error_of(const JsonObject &metadata)
 {
     for (const JsonMember &member : metadata)
         if (member.first == "ExifTool:Error")
-            return text_from_utf8(display_text(member.second));
+            return value_text(member.second);
     return {};
 }
 
