@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace kestrova;
 
@@ -139,6 +140,32 @@ private slots:
         auto *title = window.findChild<QLabel *>("title_label");
         const int centre = title->mapTo(&window, title->rect().center()).x();
         QVERIFY2(qAbs(centre - window.width() / 2) <= 1, qPrintable(QString::number(centre)));
+    }
+
+    void prepared_before_the_probe_answers_yet_hidden() const
+    {
+        const auto geometries = [](const ExifViewerApp &window) {
+            QList<QRect> all;
+            for (const char *name : { "logo_label", "title_label", "select_button", "file_label", "result_tree",
+                     "help_button", "copy_button" })
+                all.append(window.findChild<QWidget *>(name)->geometry());
+            return all;
+        };
+        ExifViewerApp prepared;
+        prepare_to_show(prepared);
+        QVERIFY(prepared.windowHandle() != nullptr);
+        QVERIFY(!prepared.isVisible());
+        QVERIFY(!prepared.windowHandle()->isVisible());
+        const QList<QRect> laid_out = geometries(prepared);
+
+        // Laid out already as a window shown at once is, and showing it later changes nothing.
+        ExifViewerApp plain;
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(laid_out, geometries(plain));
+        prepared.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prepared));
+        QCOMPARE(geometries(prepared), laid_out);
     }
 
     void choosing_a_file() const
