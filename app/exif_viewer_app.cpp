@@ -1,5 +1,6 @@
 #include "exif_viewer_app.h"
 
+#include "cell_text_delegate.h"
 #include "clipboard_text.h"
 #include "exiftool_path.h"
 #include "extraction.h"
@@ -123,6 +124,8 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
     tree->setObjectName(QStringLiteral("result_tree"));
     tree->setHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Value")});
     tree->setColumnWidth(0, 300);
+    // A value can be megabytes long: its cell is painted and measured from a bounded part of it.
+    tree->setItemDelegate(new CellTextDelegate(tree));
     return tree;
 }
 
