@@ -4,6 +4,7 @@
 #include "clipboard_text.h"
 #include "exiftool_path.h"
 #include "extraction.h"
+#include "pending_input.h"
 #include "resource_path.h"
 
 #include <QApplication>
@@ -175,6 +176,9 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
         _populate_tree(outcome.rows);
         break;
     }
+    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
+    // replayed now.
+    drop_pending_input();
 }
 
 void ExifViewerApp::_show_no_metadata()

@@ -97,6 +97,55 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertLessEqual(set(self.session.files_in_home()) - {".cache/openbox/openbox.log"},
                              {".config/QtProject.conf"})
 
+    def test_input_made_during_an_extraction_is_dropped(self):
+        # A stand-in exiftool that answers the probe at once and takes a few seconds over a file.
+        stand_in_dir = tempfile.mkdtemp(dir=self.tmp.name)
+        working = os.path.join(stand_in_dir, "working")
+        with open(os.path.join(stand_in_dir, "exiftool"), "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\n"
+                         "for argument; do [ \"$argument\" = -ver ] && { echo 12.57; exit 0; }; done\n"
+                         f"echo > '{working}'\n"
+                         "sleep 4\n"
+                         "echo '[{\"SourceFile\": \"slow.png\", \"File:FileType\": \"PNG\"}]'\n")
+        os.chmod(os.path.join(stand_in_dir, "exiftool"), 0o755)
+        viewer = self.start_viewer(tempfile.mkdtemp(dir=self.tmp.name),
+                                   path_variable=stand_in_dir + os.pathsep + os.environ["PATH"])
+        window = self.session.wait_for_window(TITLE)
+        self.choose_file(window, self.paths["image.png"])
+
+        # While ExifTool works: the space bar on the select button, which holds the focus (it would
+        # open the file dialog again), and clicks on the copy button.
+        self.session.wait_for(lambda: os.path.exists(working), "the extraction to start")
+        self.session.wait_until_active(window)
+        width, height = self.session.geometry(window)
+        for _ in range(2):
+            self.session.key("space")
+            self.session.click(window, width // 2, height - 25)
+
+        # Once it is over, none of it was taken; a click made then is. (Had the space bar been
+        # replayed, the file dialog would hold the window and this click would go unheard.)
+        self.session.wait_for(lambda: not any(name.startswith("exiftool") for name in self.processes_of(viewer)),
+                              "the extraction to end")
+        self.assertEqual(self.session.clipboard(), "")
+        self.assertEqual(self.copy_to_clipboard(window), "--- File ---\nFileType: PNG\n\n--- General ---\n"
+                                                         "SourceFile: slow.png\n")
+        self.assertEqual(self.session.windows_named("Select Image or Video"), [])
+        self.close(viewer, window)
+
+    @staticmethod
+    def processes_of(process):
+        """The names of the running children of `process`."""
+        with open(f"/proc/{process.pid}/task/{process.pid}/children", encoding="ascii") as f:
+            children = f.read().split()
+        names = []
+        for child in children:
+            try:
+                with open(f"/proc/{child}/comm", encoding="ascii") as f:
+                    names.append(f.read().strip())
+            except FileNotFoundError:
+                pass
+        return names
+
     def test_without_exiftool_the_box_comes_first(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)
         viewer = self.start_viewer(empty, path_variable=empty)
