@@ -1,8 +1,10 @@
 #include "exif_viewer_app.h"
 
+#include "cell_text_delegate.h"
 #include "clipboard_text.h"
 #include "exiftool_path.h"
 #include "extraction.h"
+#include "pending_input.h"
 #include "resource_path.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +25,16 @@ namespace {
 const QString file_filter = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
+
+// The logo at most 80 × 80 logical pixels, from as many pixels as the screen shows there, so that
+// it stays sharp on a scaled screen (1.5, 2) instead of being blown up from 80 pixels.
+QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
+{
+    const int side = qRound(80 * device_pixel_ratio);
+    QPixmap logo = source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    logo.setDevicePixelRatio(device_pixel_ratio);
+    return logo;
+}
 
 QString open_file_dialog(QWidget *parent, const QString &caption, const QString &filter)
 {
@@ -88,7 +101,7 @@ QHBoxLayout *ExifViewerApp::_create_header()
     if (pixmap.isNull())
         logo->setHidden(true); // no logo: the title stands alone, centred
     else
-        logo->setPixmap(pixmap.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(logo_pixmap(pixmap, screen()->devicePixelRatio()));
     auto *title = new QLabel(QStringLiteral("Kestrova"));
     title->setObjectName(QStringLiteral("title_label"));
     title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
@@ -112,6 +125,8 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
     tree->setObjectName(QStringLiteral("result_tree"));
     tree->setHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Value")});
     tree->setColumnWidth(0, 300);
+    // A value can be megabytes long: its cell is painted and measured from a bounded part of it.
+    tree->setItemDelegate(new CellTextDelegate(tree));
     return tree;
 }
 
@@ -161,6 +176,9 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
         _populate_tree(outcome.rows);
         break;
     }
+    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
+    // replayed now.
+    drop_pending_input();
 }
 
 void ExifViewerApp::_show_no_metadata()

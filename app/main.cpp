@@ -9,12 +9,14 @@
 
 int main(int argc, char *argv[])
 {
+    // ExifTool's start (Perl loading it) takes about as long as Qt's own start-up (the display
+    // connection, plugins, fonts, building the window), so the probe starts first and runs beside
+    // it. It is answered, and its client closed, before anything is shown.
+    kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH);
     QApplication application(argc, argv);
     kestrova::apply_theme(application);
-    // ExifTool answers the probe before the window is shown; the window is built while ExifTool
-    // loads, which costs about as long.
-    kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH);
     kestrova::ExifViewerApp window;
+    kestrova::prepare_to_show(window);
     if (!probe.succeeded())
         kestrova::exiftool_not_found_box()->exec();
     window.show();

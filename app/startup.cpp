@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <QLayout>
 #include <QMessageBox>
 
 namespace kestrova {
@@ -13,6 +14,14 @@ std::unique_ptr<QMessageBox> exiftool_not_found_box()
         QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     return box;
+}
+
+void prepare_to_show(QWidget &window)
+{
+    window.ensurePolished();
+    if (window.layout() != nullptr)
+        window.layout()->activate();
+    (void)window.winId();
 }
 
 } // namespace kestrova

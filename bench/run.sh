@@ -7,17 +7,12 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 
 runs=${1:-11}
-install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev hyperfine xvfb imagemagick python3
+install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev hyperfine xvfb openbox x11-utils imagemagick python3
 build "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCHMARKS=ON -DBUILD_TESTING=ON > /dev/null
 bin=$repo/build-bench
 
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # A camera-like JPEG of about 150 tags, a small PNG, an XMP file whose reply is about 1 MB,
 # and a generated 20 MB reply of about 100,000 tags in 50 namespaces.
@@ -75,11 +70,18 @@ PY
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
-echo "== start-up (target: exiftool -ver + 60 ms; idle memory under 60 MB)"
-Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp 2> /dev/null &
-xvfb_pid=$!
-sleep 1
-DISPLAY=:97 QT_QPA_PLATFORMTHEME=generic "$bin/bench/startup_timing" "$bin/app/kestrova" "$runs"
+echo "== start-up (target: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB)"
+# On a private Xvfb display with openbox, as users have a window manager; the viewer (a
+# development run) takes its logo and icon from the working directory, and decodes them as it
+# would installed.
+cp "$repo/resources/Kestrova.png" "$repo/resources/Kestrova.ico" .
+python3 - "$repo/tests/e2e" "$bin/bench/startup_timing" "$bin/app/kestrova" "$bin/bench/bare_window" "$runs" << 'PY'
+import subprocess, sys
+sys.path.insert(0, sys.argv[1])
+from x_session import XSession
+with XSession() as session:
+    sys.exit(subprocess.run(sys.argv[2:], env=session.env).returncode)
+PY
 
 echo "== engine on the 20 MB reply against the Python yardstick (targets: 150 MB/s, 5 x)"
 RUNS=$runs bash "$repo/bench/compare_with_reference.sh" "$bin" 20M

@@ -1,6 +1,6 @@
 // The viewer's own costs, measured in-process on Qt's offscreen platform with the real ExifTool:
-// per file (dialog answer to painted tree) against ExifTool's own run on that file, filling and
-// clearing the tree with many rows, and resident memory.
+// per file (dialog answer to painted tree) against ExifTool's own run on that file, a repaint with
+// a huge value shown, filling and clearing the tree with many rows, and resident memory.
 //   viewer_timing PHOTO BIG_FILE REPLY_20MB [RUNS]
 #include "exif_viewer_app.h"
 #include "exiftool_client.h"
@@ -45,6 +45,14 @@ long resident_kb()
     return -1;
 }
 
+// Paints the window now, the tree's rows included: repainting a widget paints none of the
+// children that cover it, and the rows lie in the tree's viewport.
+void paint(ExifViewerApp &window)
+{
+    window.repaint();
+    window.result_tree->viewport()->repaint();
+}
+
 void exiftool_alone(const QString &file)
 {
     QProcess process;
@@ -72,7 +80,7 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
         own.push_back(median_ms(1, [&] { exiftool_alone(file); }));
         viewer.push_back(median_ms(1, [&] {
             window.select_file();
-            window.repaint();
+            paint(window);
         }));
     }
     const QByteArray reply = exiftool_reply(file);
@@ -80,13 +88,36 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
         const ExtractionOutcome outcome =
             outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
         window._populate_tree(outcome.rows);
-        window.repaint();
+        paint(window);
     });
     std::sort(own.begin(), own.end());
     std::sort(viewer.begin(), viewer.end());
     const double o = own[own.size() / 2], v = viewer[viewer.size() / 2];
     std::printf("%-26s exiftool %7.1f ms | viewer's own part %6.1f ms: +%.1f ms, x%.3f | whole path %7.1f ms, x%.3f\n",
                 what, o, added, added, (o + added) / o, v, v / o);
+}
+
+// A value of 13 MB in one cell, as a PNG whose XMP holds a list of 1,000 long texts gives: its
+// group expanded, the tree repainted.
+void long_value_repaint(ExifViewerApp &window, int runs)
+{
+    QByteArray reply = R"([{"SourceFile":"long.png","XMP:XMP-kv:Observations":[)";
+    const QByteArray text = QByteArray("Kestrel hovering over the meadow at dawn, wind from the west. ").repeated(210);
+    for (int i = 0; i < 1000; ++i)
+        reply += (i ? ",\"" : "\"") + text + '"';
+    reply += "]}]";
+    const ExtractionOutcome outcome
+        = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+    window._populate_tree(outcome.rows);
+    window.result_tree->expandAll();
+    qsizetype longest = 0;
+    for (const TopLevelRow &row : outcome.rows)
+        for (const TagRow &tag : row.children)
+            longest = std::max(longest, tag.value.size());
+    const double repaint = median_ms(runs, [&] { window.result_tree->viewport()->repaint(); });
+    std::printf("tree repainted with a value of %.1f million characters shown: %.1f ms\n",
+        static_cast<double>(longest) / 1e6, repaint);
+    window.result_tree->clear();
 }
 
 } // namespace
@@ -108,6 +139,8 @@ int main(int argc, char *argv[])
     per_file("per file, typical photo", window, QString::fromLocal8Bit(argv[1]), runs);
     per_file("per file, large reply", window, QString::fromLocal8Bit(argv[2]), std::max(3, runs / 3));
 
+    long_value_repaint(window, std::max(3, runs / 3));
+
     std::size_t rows = 0;
     qsizetype reply_size = 0;
     std::vector<double> fills, clears;
@@ -122,15 +155,15 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 5; ++i) {
             fills.push_back(median_ms(1, [&] {
                 window._populate_tree(outcome.rows);
-                window.repaint();
+                paint(window);
             }));
             clears.push_back(median_ms(1, [&] {
                 window.result_tree->clear();
-                window.repaint();
+                paint(window);
             }));
         }
         window._populate_tree(outcome.rows);
-        window.repaint();
+        paint(window);
     }
     std::sort(fills.begin(), fills.end());
     std::sort(clears.begin(), clears.end());

@@ -7,7 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost-json1.81-dev libimage-exiftool-perl
               fonts-dejavu-core)
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
-               desktop-file-utils appstream groff-base man-db dpkg-dev file)
+               desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland)
 
 # Installs those of the given packages that are not installed yet.
 install_missing() {

@@ -9,14 +9,17 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace kestrova;
 
@@ -36,6 +39,23 @@ void on_next_modal(const std::function<void(QMessageBox *)> &inspect)
         inspect(box);
         box->accept();
     });
+}
+
+// A click on `button`, waiting to be delivered.
+void post_click(QWidget *button)
+{
+    const QPointF centre = QRectF(button->rect()).center();
+    for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+}
+
+// A press of the space bar on `button`, waiting to be delivered.
+void post_space_key(QWidget *button)
+{
+    for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+        QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
 }
 
 class ScopedCurrentDir {
@@ -141,6 +161,32 @@ private slots:
         QVERIFY2(qAbs(centre - window.width() / 2) <= 1, qPrintable(QString::number(centre)));
     }
 
+    void prepared_before_the_probe_answers_yet_hidden() const
+    {
+        const auto geometries = [](const ExifViewerApp &window) {
+            QList<QRect> all;
+            for (const char *name : { "logo_label", "title_label", "select_button", "file_label", "result_tree",
+                     "help_button", "copy_button" })
+                all.append(window.findChild<QWidget *>(name)->geometry());
+            return all;
+        };
+        ExifViewerApp prepared;
+        prepare_to_show(prepared);
+        QVERIFY(prepared.windowHandle() != nullptr);
+        QVERIFY(!prepared.isVisible());
+        QVERIFY(!prepared.windowHandle()->isVisible());
+        const QList<QRect> laid_out = geometries(prepared);
+
+        // Laid out already as a window shown at once is, and showing it later changes nothing.
+        ExifViewerApp plain;
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(laid_out, geometries(plain));
+        prepared.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prepared));
+        QCOMPARE(geometries(prepared), laid_out);
+    }
+
     void choosing_a_file() const
     {
         const StandInExifTool exiftool;
@@ -205,6 +251,39 @@ private slots:
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QVERIFY(window.result_tree->hasFocus());
+    }
+
+    void input_made_while_exiftool_works_is_dropped() const
+    {
+        const StandInExifTool exiftool(R"(echo ran >> "$here/runs"; cat "$here/reply")");
+        exiftool.set_reply(photo_reply);
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *select = window.findChild<QPushButton *>("select_button");
+        select->setFocus();
+        int dialogs = 0;
+        window.set_file_chooser([&](auto...) {
+            if (++dialogs == 1) { // clicks and keys on the button, made while ExifTool works
+                post_click(select);
+                post_space_key(select);
+                post_click(select);
+            }
+            return QString("/p/a.jpg");
+        });
+        QTest::mouseClick(select, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(exiftool.file("runs"), QByteArray("ran\n"));
+
+        // Input made once the extraction is over is taken.
+        post_space_key(select);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs, 2);
+        post_click(select);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs, 3);
+        QCOMPARE(picture(window.result_tree).first(), QString("File"));
     }
 
     void cancelling_changes_nothing() const

@@ -46,8 +46,9 @@ class TestViewerOnX11(unittest.TestCase):
             viewer.kill()
         viewer.communicate()
 
-    def choose_file(self, window, path):
-        """Clicks the select button (it holds the focus at start) and names the file in Qt's dialog."""
+    def choose_file(self, window, path, viewer=None):
+        """Clicks the select button (it holds the focus at start) and names the file in Qt's dialog;
+        with `viewer`, waits until its extraction is over too (input made during it is dropped)."""
         self.session.wait_until_active(window)
         self.session.key("space")
         dialog = self.session.wait_for_window("Select Image or Video")
@@ -55,6 +56,25 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.type(path)
         self.session.key("Return")
         self.session.wait_for(lambda: not self.session.windows_named("Select Image or Video"), "dialog to close")
+        if viewer is not None:
+            self.wait_for_extraction_end(viewer)
+
+    def wait_for_extraction_end(self, viewer):
+        self.session.wait_for(lambda: "exiftool" not in self.children_of(viewer), "the extraction to end")
+
+    @staticmethod
+    def children_of(process):
+        """The names of the running child processes of `process`."""
+        with open(f"/proc/{process.pid}/task/{process.pid}/children", encoding="ascii") as f:
+            children = f.read().split()
+        names = []
+        for child in children:
+            try:
+                with open(f"/proc/{child}/comm", encoding="ascii") as f:
+                    names.append(f.read().strip())
+            except FileNotFoundError:  # ended in the meantime
+                pass
+        return names
 
     def copy_to_clipboard(self, window):
         """Clicks the copy button and returns what the clipboard then holds."""
@@ -62,8 +82,9 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual((width, height), (800, 700))
         self.session.wait_until_active(window)
         # On the slow sanitizer build a click that comes within moments of the file dialog closing
-        # is now and then lost (the button never runs; a second later it never is). Copying again
-        # changes nothing, so the click is repeated rather than delayed by a guess.
+        # is now and then lost (the button never runs; a second later it never is), as is one made
+        # while the window still finishes an extraction. Copying again changes nothing, so the
+        # click is repeated rather than delayed by a guess.
         for _ in range(5):
             self.session.click(window, width // 2, height - 25)  # the copy button, the lowest row
             try:
@@ -84,7 +105,7 @@ class TestViewerOnX11(unittest.TestCase):
         workdir = tempfile.mkdtemp(dir=self.tmp.name)
         viewer = self.start_viewer(workdir)
         window = self.session.wait_for_window(TITLE)
-        self.choose_file(window, photo)
+        self.choose_file(window, photo, viewer)
         expected = subprocess.run([DUMP, photo], capture_output=True, check=True).stdout.decode("utf-8")
         copied = self.copy_to_clipboard(window)
         self.assertEqual(copied, expected)
@@ -97,6 +118,40 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertLessEqual(set(self.session.files_in_home()) - {".cache/openbox/openbox.log"},
                              {".config/QtProject.conf"})
 
+    def test_input_made_during_an_extraction_is_dropped(self):
+        # A stand-in exiftool that answers the probe at once and takes a few seconds over a file.
+        stand_in_dir = tempfile.mkdtemp(dir=self.tmp.name)
+        working = os.path.join(stand_in_dir, "working")
+        with open(os.path.join(stand_in_dir, "exiftool"), "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\n"
+                         "for argument; do [ \"$argument\" = -ver ] && { echo 12.57; exit 0; }; done\n"
+                         f"echo > '{working}'\n"
+                         "sleep 4\n"
+                         "echo '[{\"SourceFile\": \"slow.png\", \"File:FileType\": \"PNG\"}]'\n")
+        os.chmod(os.path.join(stand_in_dir, "exiftool"), 0o755)
+        viewer = self.start_viewer(tempfile.mkdtemp(dir=self.tmp.name),
+                                   path_variable=stand_in_dir + os.pathsep + os.environ["PATH"])
+        window = self.session.wait_for_window(TITLE)
+        self.choose_file(window, self.paths["image.png"])
+
+        # While ExifTool works: the space bar on the select button, which holds the focus (it would
+        # open the file dialog again), and clicks on the copy button.
+        self.session.wait_for(lambda: os.path.exists(working), "the extraction to start")
+        self.session.wait_until_active(window)
+        width, height = self.session.geometry(window)
+        for _ in range(2):
+            self.session.key("space")
+            self.session.click(window, width // 2, height - 25)
+
+        # Once it is over, none of it was taken; a click made then is. (Had the space bar been
+        # replayed, the file dialog would hold the window and this click would go unheard.)
+        self.wait_for_extraction_end(viewer)
+        self.assertEqual(self.session.clipboard(), "")
+        self.assertEqual(self.copy_to_clipboard(window), "--- File ---\nFileType: PNG\n\n--- General ---\n"
+                                                         "SourceFile: slow.png\n")
+        self.assertEqual(self.session.windows_named("Select Image or Video"), [])
+        self.close(viewer, window)
+
     def test_without_exiftool_the_box_comes_first(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)
         viewer = self.start_viewer(empty, path_variable=empty)
@@ -105,7 +160,7 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.wait_until_active(box)
         self.session.key("Return")
         window = self.session.wait_for_window(TITLE)
-        self.choose_file(window, self.paths["image.png"])
+        self.choose_file(window, self.paths["image.png"], viewer)
         self.assertEqual(self.copy_to_clipboard(window),
                          "--- Failed to extract metadata: could not start 'exiftool': "
                          "no such program on the search path (PATH) ---\n")

@@ -133,6 +133,7 @@ def start_viewer(session, program, cwd, env=None):
 
 
 def stop(process):
+    """Ends the process if it still runs; returns its (standard output, standard error)."""
     if process.poll() is None:
         process.kill()
-    process.communicate()
+    return process.communicate()

@@ -60,6 +60,7 @@ class TestDeb(unittest.TestCase):
         # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link.
         self.assertIn("libimage-exiftool-perl", depends)
         self.assertIn("libqt6widgets6", depends)
+        self.assertEqual(self.field("Recommends"), "qt6-wayland")
         listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
         names = subprocess.run(["tar", "-t"], input=listing, capture_output=True, check=True).stdout.decode().split()
         for path in ("./usr/bin/kestrova", "./usr/bin/kestrova-dump", "./usr/share/kestrova/kestrova.package",
@@ -110,14 +111,19 @@ class TestDeb(unittest.TestCase):
         self.assertEqual(through_stand_in.stdout, dump.stdout)
         self.assertTrue(os.path.exists(marker))
 
+        # What the package recommends is installed (scripts/setup.sh installs it), and on an X11
+        # desktop the window opens all the same, without a word on standard error.
+        self.assertTrue(installed("qt6-wayland"))
         with support.XSession() as session:
-            viewer = support.start_viewer(session, "/usr/bin/kestrova", unrelated)
+            viewer = support.start_viewer(session, "/usr/bin/kestrova", unrelated,
+                                          env=dict(session.env, XDG_SESSION_TYPE="x11"))
             try:
                 window = session.wait_for_window(support.TITLE)
                 self.assertGreater(support.painted_header_accent_pixels(session, window, self.tmp.name), 100)
                 self.assertGreater(support.window_icon_accent_pixels(session, window), 100)
             finally:
-                support.stop(viewer)
+                _, err = support.stop(viewer)
+        self.assertEqual(err, b"")
         self.assertEqual(os.listdir(unrelated), [])
 
 

@@ -1,0 +1,150 @@
+// Long values in the result tree: what a cell paints and measures is bounded, the clipboard and
+// the tooltip still have the text.
+#include "cell_text_delegate.h"
+#include "exif_viewer_app.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
+
+using namespace kestrova;
+
+namespace {
+
+// Notes the longest text, and the most lines, that the tree hands the style to paint or measure.
+class RecordingStyle : public QProxyStyle {
+public:
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            note(option);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            note(option);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    mutable qsizetype longest = 0;
+    mutable qsizetype most_lines = 0;
+
+private:
+    void note(const QStyleOption *option) const
+    {
+        const QString &text = static_cast<const QStyleOptionViewItem *>(option)->text;
+        longest = std::max(longest, text.size());
+        most_lines = std::max(most_lines, text.count(QChar::LineSeparator) + 1);
+    }
+};
+
+QString line_of(qsizetype length) { return QString("kestrel ").repeated(length / 8 + 1).left(length); }
+
+// The tooltip the tree shows over the Value cell of `item`, or an empty text for none.
+QString tooltip_over(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QToolTip::hideText();
+    const QPoint centre = tree->visualItemRect(item).center() + QPoint(tree->columnWidth(0), 0);
+    QHelpEvent help(QEvent::ToolTip, centre, tree->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(tree->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+QString tooltip_of(const QString &text) { return "<p style='white-space:pre-wrap'>" + text + "</p>"; }
+
+} // namespace
+
+class TestCellText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bounded_text_data() const
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QChar ellipsis(0x2026);
+        const QString full = line_of(cell_character_limit);
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("at the limit") << full << full;
+        QTest::newRow("one character over") << full + "x" << full + ellipsis;
+        QTest::newRow("megabytes") << line_of(3'000'000) << full + ellipsis;
+        QTest::newRow("lines at the limit") << "1\n2\n3\n4\n5"
+                                            << "1\n2\n3\n4\n5";
+        QTest::newRow("a line over") << "1\n2\n3\n4\n5\n6"
+                                     << "1\n2\n3\n4\n5" + QString(ellipsis);
+        QTest::newRow("an empty line over") << "1\n2\n3\n4\n5\n"
+                                            << "1\n2\n3\n4\n5" + QString(ellipsis);
+        QTest::newRow("a thousand lines")
+            << QString("line\n").repeated(1000) << QString("line\n").repeated(4) + "line" + ellipsis;
+        // Cut before a character that takes two UTF-16 units, not between them.
+        QTest::newRow("no half character") << line_of(cell_character_limit - 1) + QString::fromUcs4(U"\U0001F985")
+                                           << line_of(cell_character_limit - 1) + ellipsis;
+    }
+    void bounded_text() const
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(kestrova::bounded_text(text, cell_character_limit, cell_line_limit), shown);
+    }
+
+    void huge_values_painted_and_measured_bounded_and_copied_whole() const
+    {
+        const QString long_line = "['" + line_of(2'000'000) + "']";
+        const QString many_lines = QString("observation\n").repeated(1000);
+        ExifViewerApp window;
+        window._populate_tree({ { "XMP", { { "XMP-dc:Subject", long_line }, { "XMP-dc:Description", many_lines } } } });
+        RecordingStyle style;
+        window.result_tree->setStyle(&style);
+        window.result_tree->expandAll();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.result_tree->viewport()->repaint();
+        window.result_tree->resizeColumnToContents(1);
+
+        QVERIFY2(style.longest <= cell_character_limit + 1, qPrintable(QString::number(style.longest)));
+        QVERIFY2(style.most_lines <= cell_line_limit, qPrintable(QString::number(style.most_lines)));
+        QVERIFY(window.result_tree->visualItemRect(window.result_tree->topLevelItem(0)->child(0)).height()
+            < window.result_tree->viewport()->height());
+
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            "--- XMP ---\nXMP-dc:Subject: " + long_line + "\nXMP-dc:Description: " + many_lines + "\n");
+        window.result_tree->setStyle(nullptr);
+    }
+
+    void tooltip_for_a_value_not_shown_whole_data() const
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("fits the cell") << "52 deg N" << QString();
+        const QString wide = line_of(300);
+        QTest::newRow("wider than the cell") << wide << tooltip_of(wide);
+        QTest::newRow("more lines than a cell shows") << "1\n2\n3\n4\n5\n6" << tooltip_of("1\n2\n3\n4\n5\n6");
+        QTest::newRow("markup shown as text")
+            << "<b>bold</b> & " + wide << tooltip_of("&lt;b&gt;bold&lt;/b&gt; &amp; " + wide);
+        QTest::newRow("megabytes, bounded too")
+            << line_of(3'000'000) << tooltip_of(line_of(tooltip_character_limit) + QChar(0x2026));
+    }
+    void tooltip_for_a_value_not_shown_whole() const
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, tooltip);
+        ExifViewerApp window;
+        window._populate_tree({ { "XMP", { { "Description", value } } } });
+        window.result_tree->expandAll();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(tooltip_over(window.result_tree, window.result_tree->topLevelItem(0)->child(0)), tooltip);
+    }
+};
+
+QTEST_MAIN(TestCellText)
+#include "test_cell_text.moc"
