@@ -13,3 +13,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$repo/tests/sanitizer/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$repo/build-sanitize" --output-on-failure --label-exclude package
+
+# Then Kestrova for Windows: cross-built, packaged and tested under Wine.
+bash "$repo/scripts/test-windows.sh"

@@ -11,6 +11,20 @@ using namespace kestrova;
 using OptionalDir = std::optional<QString>;
 Q_DECLARE_METATYPE(OptionalDir)
 
+namespace {
+
+// What a development run in the test's working directory (without bin/windows/exiftool.exe)
+// runs, and where a package keeps its resources relative to its programs' directory.
+#if defined(Q_OS_WIN)
+const QString development_run_exiftool = QStringLiteral("exiftool.exe");
+const QString resources_from_bin = QStringLiteral(".");
+#else
+const QString development_run_exiftool = QStringLiteral("exiftool");
+const QString resources_from_bin = QStringLiteral("../share/kestrova");
+#endif
+
+} // namespace
+
 class TestExifToolPath : public QObject {
     Q_OBJECT
 
@@ -46,7 +60,7 @@ private slots:
     void this_run_is_a_development_run() const
     {
         QVERIFY(!packaged_resource_dir().has_value());
-        QCOMPARE(EXIFTOOL_PATH, QString("exiftool"));
+        QCOMPARE(EXIFTOOL_PATH, development_run_exiftool);
     }
 
     void package_found_beside_the_executable() const
@@ -54,14 +68,15 @@ private slots:
         QTemporaryDir prefix;
         QVERIFY(QDir(prefix.path()).mkpath("bin"));
         const QString bin = prefix.filePath("bin");
+        const QString resources = QDir::cleanPath(bin + u'/' + resources_from_bin);
         QVERIFY(!resource_dir_beside(bin).has_value());
 
-        QVERIFY(QDir(prefix.path()).mkpath("share/kestrova"));
+        QVERIFY(QDir().mkpath(resources));
         QVERIFY(!resource_dir_beside(bin).has_value()); // a directory alone is no package
-        QFile marker(prefix.filePath(QString("share/kestrova/") + package_marker));
+        QFile marker(resources + u'/' + QLatin1String(package_marker));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        QCOMPARE(resource_dir_beside(bin), OptionalDir{prefix.filePath("share/kestrova")});
+        QCOMPARE(resource_dir_beside(bin), OptionalDir { QDir::toNativeSeparators(resources) });
     }
 };
 

@@ -1,0 +1,172 @@
+"""Shared by the Windows tests: the cross build's packages, running its programs under Wine, and
+the stand-in ExifTool (stand_in_exiftool.cpp), which notes every command it receives.
+
+Each test program takes --build-dir (the cross build, with its packages made by
+scripts/build-windows.sh), --stand-in (the stand-in's .exe), --objdump (MinGW's) and --host-dump (a
+Linux kestrova-dump); the other arguments go to unittest."""
+
+import argparse
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "package"))
+
+import package_support  # noqa: E402  (tests/package: the window's pixels)
+from x_session import XSession  # noqa: E402,F401  (tests/e2e)
+
+CANNED_REPLY = os.path.join(HERE, "canned_reply.json")
+ARGS = None
+
+# File names from several scripts, with spaces: Latin with accents, CJK, an emoji.
+AWKWARD_NAMES = ("Café crème.jpg", "東京 タワー.png", "🦅 kestrel at dusk.jpg")
+
+
+def main():
+    """Parses this program's own arguments and runs the tests of the calling module."""
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("--build-dir", "--stand-in", "--objdump", "--host-dump"):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for name in ("build_dir", "stand_in", "host_dump"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    unittest.main(argv=[sys.argv[0], *rest])
+
+
+def package(suffix):
+    """The package with this suffix (.zip or .exe) that CPack left in the build directory."""
+    found = glob.glob(os.path.join(ARGS.build_dir, f"kestrova-*-windows-x64{suffix}"))
+    if len(found) != 1:
+        raise AssertionError(f"expected one package *{suffix} in {ARGS.build_dir} (made by "
+                             f"scripts/build-windows.sh), found {found}")
+    return found[0]
+
+
+def unpack_zip(destination):
+    """Unpacks the .zip into `destination` and returns its one top folder."""
+    with zipfile.ZipFile(package(".zip")) as archive:
+        archive.extractall(destination)
+        (top,) = {name.split("/")[0] for name in archive.namelist()}
+    return os.path.join(destination, top)
+
+
+def windows_path(path):
+    """`path` as a Windows program under Wine names it: on drive Z:, Wine's view of /."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def install_stand_in(folder):
+    """Puts the stand-in ExifTool into `folder` as exiftool.exe, with the canned reply."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(ARGS.stand_in, os.path.join(folder, "exiftool.exe"))
+    shutil.copy(CANNED_REPLY, os.path.join(folder, "reply.json"))
+    return folder
+
+
+def received_commands(folder):
+    """The commands that the stand-in in `folder` received, oldest first: each a dict with its
+    "command_line" and its "arguments"."""
+    log = os.path.join(folder, "exiftool-log.jsonl")
+    if not os.path.exists(log):
+        return []
+    with open(log, encoding="utf-8") as f:
+        return [json.loads(line) for line in f]
+
+
+def received_arguments(folder):
+    """Every argument of every command that the stand-in in `folder` received, in order."""
+    return [argument for command in received_commands(folder) for argument in command["arguments"]]
+
+
+def host_dump_output(scratch):
+    """What the Linux kestrova-dump prints for the canned reply."""
+    if not os.path.isfile(ARGS.host_dump):
+        raise AssertionError(f"no Linux kestrova-dump at '{ARGS.host_dump}' (configure the Windows build "
+                             "with -DKESTROVA_HOST_DUMP=<the Linux build's cli/kestrova-dump>)")
+    stand_in = os.path.join(scratch, "linux stand-in")
+    os.makedirs(stand_in, exist_ok=True)
+    script = os.path.join(stand_in, "exiftool")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\nexec cat \"$(dirname \"$0\")/reply.json\"\n")
+    os.chmod(script, 0o755)
+    shutil.copy(CANNED_REPLY, os.path.join(stand_in, "reply.json"))
+    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
+    result = subprocess.run([ARGS.host_dump, "photo.jpg"], env=env, cwd=scratch, capture_output=True, timeout=60)
+    if result.returncode != 0:
+        raise AssertionError(f"the Linux kestrova-dump failed: {result.stderr!r}")
+    return result.stdout
+
+
+class Wine:
+    """Runs Windows programs under Wine, in the prefix that WINEPREFIX names (scripts/test-windows.sh
+    makes one for the whole run and keeps its server running) or else in a fresh one of its own.
+    Programs run on `display`, or on none."""
+
+    def __init__(self, display=None):
+        self.env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("WINEPATH", None)
+        self.own_prefix = None
+        if "WINEPREFIX" not in os.environ:
+            self.own_prefix = tempfile.TemporaryDirectory()
+            self.env["WINEPREFIX"] = os.path.join(self.own_prefix.name, "prefix")
+        if display:
+            self.env["DISPLAY"] = display
+        else:
+            self.env.pop("DISPLAY", None)
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                     timeout=120)
+        if self.own_prefix:
+            subprocess.run(["wineboot", "--init"], check=True, **quiet)
+            subprocess.run(["wineserver", "-w"], **quiet)
+        # One server for all the programs, rather than one started for each; it fails when one
+        # runs already. Its first program starts Wine's own services, which keep that program's
+        # standard streams open, so it is not a test's.
+        self.own_server = subprocess.run(["wineserver", "-p"], **quiet).returncode == 0
+        if self.own_server:
+            subprocess.run(["wine", "cmd", "/c", "exit"], check=True, **quiet)
+
+    @property
+    def prefix(self):
+        return self.env["WINEPREFIX"]
+
+    def environment(self, search_path):
+        env = dict(self.env)
+        if search_path is not None:
+            env["WINEPATH"] = ";".join(windows_path(folder) for folder in search_path)
+        return env
+
+    def run(self, program, *arguments, cwd, search_path=None, input=b""):
+        """Runs `program` (a Linux path) to its end with `input` on its standard input;
+        `search_path` (Linux folders) comes before Windows' own PATH. Its output goes through
+        files: helpers that Wine starts on its behalf (the desktop's explorer.exe) inherit its
+        streams and would keep pipes open for seconds after it has ended."""
+        with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            stdin.write(input)
+            stdin.seek(0)
+            result = subprocess.run(["wine", program, *arguments], cwd=cwd, env=self.environment(search_path),
+                                    stdin=stdin, stdout=out, stderr=err, timeout=120)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
+
+    def start(self, program, *arguments, cwd):
+        """Starts `program`, whose output is not kept (see `run`)."""
+        return subprocess.Popen(["wine", program, *arguments], cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        if self.own_server:
+            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
+            subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
+        if self.own_prefix:
+            self.own_prefix.cleanup()
+
