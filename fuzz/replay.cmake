@@ -3,7 +3,11 @@
 # code, each target as one test. Included from tests/CMakeLists.txt.
 set(KESTROVA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${KESTROVA_FUZZ_DIR}/fuzzed_data_provider.cmake)
-# The fuzz model lower-cases with ICU, apart from the engine.
+# The fuzz model lower-cases with ICU, apart from the engine; the Windows build has no ICU, and
+# its engine is checked under Wine by the unit and golden tests.
+if(WIN32)
+    return()
+endif()
 find_package(ICU REQUIRED COMPONENTS uc)
 
 function(kestrova_add_fuzz_replay target)

@@ -4,7 +4,8 @@ a line -execute<N> ends a command, whose reply is followed by {ready<N>} and a l
 output; an -echo4 TEXT pair makes it write TEXT (${status} replaced) and a line feed to standard
 error after the reply; -stay_open False ends it. By the file's name: "crash" kills it, "hang" never
 answers, "missing" gives only an error message, "noisy" a warning before its reply. Each start
-appends its process id to the file named by STAND_IN_PIDS, if set."""
+appends its process id to the file named by STAND_IN_PIDS, if set. With STAND_IN_REPLY set, every
+other file is answered with that file's bytes."""
 
 import os
 import signal
@@ -23,6 +24,10 @@ def answer(path):
         return 1
     if b"noisy" in name:
         sys.stderr.buffer.write(b"Warning: noisy\n")
+    if os.environ.get("STAND_IN_REPLY"):
+        with open(os.environ["STAND_IN_REPLY"], "rb") as reply:
+            sys.stdout.buffer.write(reply.read())
+        return 0
     sys.stdout.buffer.write(b'[{"SourceFile":"' + path + b'","File:FileType":"JPEG"}]\n')
     return 0
 

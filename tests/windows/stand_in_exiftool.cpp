@@ -10,6 +10,10 @@
 // bytes of reply.json beside the executable, or a version line for a command holding -ver. The
 // text after -echo4 goes to standard error once the reply is written, with ${status} as 0.
 //
+// With a file named hang beside the executable, no command is answered: the stand-in starts a
+// copy of itself that waits for ever (as the real ExifTool behind a wrapper would), writes the
+// file hanging beside the executable, and waits for ever too.
+//
 // Only the Windows API is used, so that bytes pass unchanged (no text-mode line ends) and the
 // program runs from any folder without the compiler's DLLs.
 #include <windows.h>
@@ -118,10 +122,34 @@ bool holds(const std::vector<std::string> &arguments, const char *argument)
     return false;
 }
 
+bool exists_beside_executable(const wchar_t *name)
+{
+    return GetFileAttributesW(beside_executable(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+[[noreturn]] void hang()
+{
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    std::wstring command = L"\"" + self + L"\" --wait";
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+        ExitProcess(3);
+    const HANDLE marker = CreateFileW(beside_executable(L"hanging").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(marker);
+    Sleep(INFINITE);
+    ExitProcess(0);
+}
+
 // Answers one command; returns the text that follows -echo4, if any.
 std::string answer(const std::vector<std::string> &command_line, const std::vector<std::string> &arguments)
 {
     log_command(command_line, arguments);
+    if (exists_beside_executable(L"hang"))
+        hang();
     write_all(GetStdHandle(STD_OUTPUT_HANDLE),
         holds(arguments, "-ver") ? std::string("12.57\n") : read_file(beside_executable(L"reply.json")));
     std::string text;
@@ -157,6 +185,8 @@ bool argument_of_line(std::string line, std::string &argument)
 
 int wmain(int argc, wchar_t **argv)
 {
+    if (argc == 2 && std::wstring_view(argv[1]) == L"--wait")
+        Sleep(INFINITE);
     std::vector<std::string> command_line;
     for (int i = 1; i < argc; ++i)
         command_line.push_back(utf8(argv[i]));

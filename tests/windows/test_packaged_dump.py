@@ -57,7 +57,9 @@ class TestPackagedDump(unittest.TestCase):
     def test_several_files_in_one_run(self):
         result = self.dump(*self.files)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertEqual(result.stdout, self.expected * len(self.files))
+        # Each file's text under a header naming it as given, one empty line between two.
+        self.assertEqual(result.stdout, b"\n".join(f"==> {support.windows_path(file)} <==\n".encode() + self.expected
+                                                   for file in self.files))
         self.assert_received_whole(self.files)
 
 

@@ -9,6 +9,7 @@ import argparse
 import glob
 import json
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -17,6 +18,7 @@ import unittest
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+STAY_OPEN_STAND_IN = os.path.join(HERE, "..", "e2e", "stay_open_stand_in.py")
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "package"))
 
@@ -96,10 +98,9 @@ def host_dump_output(scratch):
     os.makedirs(stand_in, exist_ok=True)
     script = os.path.join(stand_in, "exiftool")
     with open(script, "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\nexec cat \"$(dirname \"$0\")/reply.json\"\n")
+        f.write(f"#!/bin/sh\nexec {shlex.quote(sys.executable)} {shlex.quote(STAY_OPEN_STAND_IN)}\n")
     os.chmod(script, 0o755)
-    shutil.copy(CANNED_REPLY, os.path.join(stand_in, "reply.json"))
-    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
+    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"], STAND_IN_REPLY=CANNED_REPLY)
     result = subprocess.run([ARGS.host_dump, "photo.jpg"], env=env, cwd=scratch, capture_output=True, timeout=60)
     if result.returncode != 0:
         raise AssertionError(f"the Linux kestrova-dump failed: {result.stderr!r}")
