@@ -66,9 +66,7 @@ public:
     }
     bool on_array_end(std::size_t, error_code &)
     {
-        JsonArray array = take_top(items_, frames_.back().start);
-        frames_.pop_back();
-        place(JsonValue{std::move(array)});
+        place(JsonValue{close_container(items_)});
         return true;
     }
 
@@ -79,8 +77,7 @@ public:
     }
     bool on_object_end(std::size_t, error_code &)
     {
-        JsonObject object = take_top(members_, frames_.back().start);
-        frames_.pop_back();
+        JsonObject object = close_container(members_);
         merge_duplicate_keys(object);
         place(JsonValue{std::move(object)});
         return true;
@@ -138,11 +135,14 @@ private:
         std::size_t start; // where the container's members or items begin on their stack
     };
 
-    // The entries of `stack` from `start` on, as a container of their own. A container that
-    // holds the whole stack (such as the one metadata object) takes it over without a copy.
+    // Closes the innermost container, whose entries are those of `stack` from its start on, and
+    // returns them as a container of their own. A container that holds the whole stack (such as
+    // the one metadata object) takes it over without a copy.
     template<typename Entry>
-    static std::vector<Entry> take_top(std::vector<Entry> &stack, std::size_t start)
+    std::vector<Entry> close_container(std::vector<Entry> &stack)
     {
+        const std::size_t start = frames_.back().start;
+        frames_.pop_back();
         if (start == 0) {
             std::vector<Entry> all = std::move(stack);
             stack.clear();
