@@ -22,7 +22,8 @@
 namespace kestrova {
 namespace {
 
-const QString file_filter = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
+const QString file_filter
+    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
 
@@ -49,6 +50,16 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
+
+// A push button named for style sheets and tests that calls `action` on the window when clicked.
+QPushButton *push_button(
+    const QString &text, const QString &object_name, ExifViewerApp *window, void (ExifViewerApp::*action)())
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(object_name);
+    QObject::connect(button, &QPushButton::clicked, window, action);
+    return button;
+}
 
 } // namespace
 
@@ -82,11 +93,10 @@ void ExifViewerApp::_setup_ui()
     result_tree = _create_result_tree();
     layout->addWidget(result_tree);
 
-    auto *help_button = new QPushButton(QStringLiteral("Help"));
-    help_button->setObjectName(QStringLiteral("help_button"));
+    auto *help_button
+        = push_button(QStringLiteral("Help"), QStringLiteral("help_button"), this, &ExifViewerApp::show_help);
     help_button->setToolTip(QStringLiteral("Show Log Folder Location Guide"));
     help_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(help_button, &QPushButton::clicked, this, &ExifViewerApp::show_help);
     layout->addWidget(help_button);
 
     layout->addWidget(_create_copy_button());
@@ -113,17 +123,15 @@ QHBoxLayout *ExifViewerApp::_create_header()
 
 QPushButton *ExifViewerApp::_create_file_select_button()
 {
-    auto *button = new QPushButton(QStringLiteral("Select Image or Video"));
-    button->setObjectName(QStringLiteral("select_button"));
-    connect(button, &QPushButton::clicked, this, &ExifViewerApp::select_file);
-    return button;
+    return push_button(
+        QStringLiteral("Select Image or Video"), QStringLiteral("select_button"), this, &ExifViewerApp::select_file);
 }
 
 QTreeWidget *ExifViewerApp::_create_result_tree()
 {
     auto *tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("result_tree"));
-    tree->setHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Value")});
+    tree->setHeaderLabels({ QStringLiteral("Tag"), QStringLiteral("Value") });
     tree->setColumnWidth(0, 300);
     // A value can be megabytes long: its cell is painted and measured from a bounded part of it.
     tree->setItemDelegate(new CellTextDelegate(tree));
@@ -132,10 +140,8 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
 
 QPushButton *ExifViewerApp::_create_copy_button()
 {
-    auto *button = new QPushButton(QStringLiteral("Copy Output to Clipboard"));
-    button->setObjectName(QStringLiteral("copy_button"));
-    connect(button, &QPushButton::clicked, this, &ExifViewerApp::copy_output_to_clipboard);
-    return button;
+    return push_button(QStringLiteral("Copy Output to Clipboard"), QStringLiteral("copy_button"), this,
+        &ExifViewerApp::copy_output_to_clipboard);
 }
 
 void ExifViewerApp::set_file_chooser(FileChooser chooser) { file_chooser_ = std::move(chooser); }
@@ -152,8 +158,8 @@ void ExifViewerApp::select_file()
 
 void ExifViewerApp::show_help()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Help - Log Folder Location Guide"), help_text,
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Help - Log Folder Location Guide"), help_text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::RichText);
     box.exec();
 }
@@ -184,13 +190,13 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
 void ExifViewerApp::_show_no_metadata()
 {
     result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{no_metadata_text.toString()}));
+    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { no_metadata_text.toString() }));
 }
 
 void ExifViewerApp::_show_error(const QString &message)
 {
     result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{message}));
+    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { message }));
 }
 
 void ExifViewerApp::_populate_tree(const TreeRows &rows)
@@ -201,11 +207,11 @@ void ExifViewerApp::_populate_tree(const TreeRows &rows)
     QList<QTreeWidgetItem *> namespaces;
     namespaces.reserve(static_cast<qsizetype>(rows.size()));
     for (const TopLevelRow &row : rows) {
-        auto *item = new QTreeWidgetItem(QStringList{row.text});
+        auto *item = new QTreeWidgetItem(QStringList { row.text });
         QList<QTreeWidgetItem *> tags;
         tags.reserve(static_cast<qsizetype>(row.children.size()));
         for (const TagRow &tag : row.children)
-            tags.append(new QTreeWidgetItem(QStringList{tag.tag, tag.value}));
+            tags.append(new QTreeWidgetItem(QStringList { tag.tag, tag.value }));
         item->addChildren(tags);
         namespaces.append(item);
     }
@@ -230,7 +236,7 @@ QStringList ExifViewerApp::recurse_items(const QTreeWidgetItem *item) const
 {
     // Depth-first with a stack of (row, next child), so no depth of tree can exhaust the call stack.
     QStringList lines;
-    std::vector<std::pair<const QTreeWidgetItem *, int>> stack{{item, 0}};
+    std::vector<std::pair<const QTreeWidgetItem *, int>> stack { { item, 0 } };
     while (!stack.empty()) {
         auto &[parent, next] = stack.back();
         if (next == parent->childCount()) {
