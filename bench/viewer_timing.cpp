@@ -85,8 +85,8 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
     }
     const QByteArray reply = exiftool_reply(file);
     const double added = median_ms(runs, [&] {
-        const ExtractionOutcome outcome =
-            outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+        const ExtractionOutcome outcome
+            = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
         window._populate_tree(outcome.rows);
         paint(window);
     });
@@ -94,7 +94,7 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
     std::sort(viewer.begin(), viewer.end());
     const double o = own[own.size() / 2], v = viewer[viewer.size() / 2];
     std::printf("%-26s exiftool %7.1f ms | viewer's own part %6.1f ms: +%.1f ms, x%.3f | whole path %7.1f ms, x%.3f\n",
-                what, o, added, added, (o + added) / o, v, v / o);
+        what, o, added, added, (o + added) / o, v, v / o);
 }
 
 // A value of 13 MB in one cell, as a PNG whose XMP holds a list of 1,000 long texts gives: its
@@ -149,7 +149,8 @@ int main(int argc, char *argv[])
         reply_file.open(QIODevice::ReadOnly);
         const QByteArray reply = reply_file.readAll();
         reply_size = reply.size();
-        const ExtractionOutcome outcome = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+        const ExtractionOutcome outcome
+            = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
         for (const TopLevelRow &row : outcome.rows)
             rows += 1 + row.children.size();
         for (int i = 0; i < 5; ++i) {
@@ -170,7 +171,7 @@ int main(int argc, char *argv[])
     std::printf("tree of %zu rows: fill and paint %.1f ms, clear and paint %.1f ms\n", rows, fills[2], clears[2]);
     const long shown_kb = resident_kb();
     std::printf("memory: idle %ld kB; with the %.1f MB reply shown %ld kB, %.2f x the reply above idle\n", idle_kb,
-                static_cast<double>(reply_size) / 1e6, shown_kb,
-                static_cast<double>(shown_kb - idle_kb) * 1024.0 / static_cast<double>(reply_size));
+        static_cast<double>(reply_size) / 1e6, shown_kb,
+        static_cast<double>(shown_kb - idle_kb) * 1024.0 / static_cast<double>(reply_size));
     return 0;
 }

@@ -38,7 +38,7 @@ QStringList ExifToolClient::common_arguments()
     // -G0:1 names each tag's groups (EXIF:GPS:GPSLatitude), so tags of the same name in two
     // places stay apart; ExifTool before 12.88 stops early in videos over 2 GB without
     // largefilesupport.
-    return {QStringLiteral("-G0:1"), QStringLiteral("-api"), QStringLiteral("largefilesupport=1")};
+    return { QStringLiteral("-G0:1"), QStringLiteral("-api"), QStringLiteral("largefilesupport=1") };
 }
 
 ExifToolReply ExifToolClient::execute(const QStringList &arguments)

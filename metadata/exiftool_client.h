@@ -24,7 +24,7 @@ public:
 
 struct ExifToolOptions {
     // No real file comes near this; only a file that never ends (such as /dev/zero) does.
-    std::chrono::milliseconds time_limit{30'000};
+    std::chrono::milliseconds time_limit { 30'000 };
     // Windows hands command-line arguments over in the system code page, which cannot hold
     // every file name; an argument file read from standard input is UTF-8.
 #if defined(Q_OS_WIN)
@@ -35,7 +35,7 @@ struct ExifToolOptions {
 };
 
 struct ExifToolReply {
-    QByteArray output;  // standard output: the reply
+    QByteArray output; // standard output: the reply
     QString error_line; // ExifTool's own error message from standard error, if it gave one
 };
 

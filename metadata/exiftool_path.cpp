@@ -19,7 +19,8 @@ QString system_name()
 
 } // namespace
 
-QString exiftool_path_for(QStringView system_name, const std::optional<QString> &resource_dir, bool relative_path_exists)
+QString exiftool_path_for(
+    QStringView system_name, const std::optional<QString> &resource_dir, bool relative_path_exists)
 {
     const bool windows = system_name == u"Windows";
     const QString name = windows ? QStringLiteral("exiftool.exe") : QStringLiteral("exiftool");
@@ -37,8 +38,8 @@ QString exiftool_path_for(QStringView system_name, const std::optional<QString> 
 
 QString get_exiftool_path()
 {
-    return exiftool_path_for(system_name(), packaged_resource_dir(),
-                             QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
+    return exiftool_path_for(
+        system_name(), packaged_resource_dir(), QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
 }
 
 const QString EXIFTOOL_PATH = get_exiftool_path();

@@ -10,8 +10,8 @@ namespace kestrova {
 // Where ExifTool is run from, given the system's name ("Windows" or another), the resource
 // directory of a packaged run (none in a development run) and whether the relative path
 // bin/windows/exiftool.exe exists under the current working directory.
-[[nodiscard]] QString exiftool_path_for(QStringView system_name, const std::optional<QString> &resource_dir,
-                                        bool relative_path_exists);
+[[nodiscard]] QString exiftool_path_for(
+    QStringView system_name, const std::optional<QString> &resource_dir, bool relative_path_exists);
 
 // The answer for this run.
 [[nodiscard]] QString get_exiftool_path();

@@ -25,8 +25,9 @@ ExtractionOutcome run_extraction(const QString &exiftool, const QString &path, c
             ExifToolClient client(exiftool, options);
             reply = client.execute(extraction_arguments(path));
         }
-        return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-                                reply.error_line);
+        return outcome_of_reply(
+            std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
+            reply.error_line);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
@@ -36,7 +37,7 @@ ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &opt
 {
     try {
         client_.emplace(exiftool, options);
-        client_->start({QStringLiteral("-ver")});
+        client_->start({ QStringLiteral("-ver") });
     } catch (const ExifToolError &) {
         client_.reset();
     }

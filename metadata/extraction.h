@@ -21,8 +21,8 @@ namespace kestrova {
 
 // Opens a client with `exiftool`, extracts the metadata of `path`, decodes it and closes
 // the client; every failure ends in the error outcome.
-[[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QString &path,
-                                               const ExifToolOptions &options = {});
+[[nodiscard]] ExtractionOutcome run_extraction(
+    const QString &exiftool, const QString &path, const ExifToolOptions &options = {});
 
 // The start-up probe, "-ver". It starts on construction, so that other work can go on while
 // ExifTool loads; `succeeded` waits for its end and closes the client.

@@ -15,8 +15,14 @@ namespace kestrova {
 namespace {
 
 constexpr std::array<std::string_view, 8> skip_keys = {
-    "Directory",     "MakerNotes",     "PreviewImage",    "ExifByteOrder",
-    "JPEGThumbnail", "ThumbnailImage", "ExifToolVersion", "FileTypeExtension",
+    "Directory",
+    "MakerNotes",
+    "PreviewImage",
+    "ExifByteOrder",
+    "JPEGThumbnail",
+    "ThumbnailImage",
+    "ExifToolVersion",
+    "FileTypeExtension",
 };
 
 constexpr std::string_view general_namespace = "General";
@@ -88,7 +94,7 @@ Grouped group_metadata(JsonObject metadata)
             const auto [entry, added] = namespace_index.try_emplace(ns, dropped);
             if (added && !is_dropped_namespace(ns)) {
                 entry->second = grouped.size();
-                grouped.push_back({ns, {}});
+                grouped.push_back({ ns, {} });
             }
             last = entry->second;
             last_name = ns;
@@ -106,7 +112,7 @@ Grouped group_metadata(JsonObject metadata)
                 continue;
             }
         }
-        tags.push_back({subtag, std::move(value)});
+        tags.push_back({ subtag, std::move(value) });
     }
     return grouped;
 }
@@ -120,7 +126,7 @@ NamespaceSortKey ns_sort_key(std::string_view ns)
         rank = 0;
     else if (contains("gps") || contains("location") || contains("latitude") || contains("longitude"))
         rank = 1;
-    return {rank, std::move(lower)};
+    return { rank, std::move(lower) };
 }
 
 TreeRows ordered_rows(Grouped grouped)
@@ -144,12 +150,12 @@ TreeRows ordered_rows(Grouped grouped)
         unordered.clear();
         unordered.reserve(ns.tags.size());
         for (const auto &[subtag, value] : ns.tags) {
-            tags.push_back({bytes_at(subtag, 0), bytes_at(subtag, 8), subtag, unordered.size()});
-            unordered.push_back({text_from_utf8(subtag), value_text(value)});
+            tags.push_back({ bytes_at(subtag, 0), bytes_at(subtag, 8), subtag, unordered.size() });
+            unordered.push_back({ text_from_utf8(subtag), value_text(value) });
         }
         std::sort(tags.begin(), tags.end());
 
-        TopLevelRow &row = rows.emplace_back(TopLevelRow{text_from_utf8(ns.name), {}});
+        TopLevelRow &row = rows.emplace_back(TopLevelRow { text_from_utf8(ns.name), {} });
         row.children.reserve(tags.size());
         for (const SortableTag &tag : tags)
             row.children.push_back(std::move(unordered[tag.row]));

@@ -84,8 +84,10 @@ std::string tame_huge_exponents(std::string_view text)
         while (significant < end && out[significant] == '0')
             ++significant;
         if (end - significant > 9) {
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(first), out.begin() + static_cast<std::ptrdiff_t>(end), '0');
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end - 9), out.begin() + static_cast<std::ptrdiff_t>(end), '9');
+            std::fill(
+                out.begin() + static_cast<std::ptrdiff_t>(first), out.begin() + static_cast<std::ptrdiff_t>(end), '0');
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end - 9),
+                out.begin() + static_cast<std::ptrdiff_t>(end), '9');
         }
         i = end - 1;
     }

@@ -28,12 +28,13 @@ public:
             return {};
         auto *copy = static_cast<char *>(arena_->allocate(text.size(), 1));
         std::memcpy(copy, text.data(), text.size());
-        return {copy, text.size()};
+        return { copy, text.size() };
     }
     std::unique_ptr<std::pmr::monotonic_buffer_resource> release() { return std::move(arena_); }
 
 private:
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_
+        = std::make_unique<std::pmr::monotonic_buffer_resource>();
 };
 
 // Builds JsonValues from the parser's events on flat stacks, as Boost's own value_stack does,
@@ -61,25 +62,25 @@ public:
 
     bool on_array_begin(error_code &)
     {
-        frames_.push_back({false, items_.size()});
+        frames_.push_back({ false, items_.size() });
         return true;
     }
     bool on_array_end(std::size_t, error_code &)
     {
-        place(JsonValue{close_container(items_)});
+        place(JsonValue { close_container(items_) });
         return true;
     }
 
     bool on_object_begin(error_code &)
     {
-        frames_.push_back({true, members_.size()});
+        frames_.push_back({ true, members_.size() });
         return true;
     }
     bool on_object_end(std::size_t, error_code &)
     {
         JsonObject object = close_container(members_);
         merge_duplicate_keys(object);
-        place(JsonValue{std::move(object)});
+        place(JsonValue { std::move(object) });
         return true;
     }
 
@@ -90,7 +91,7 @@ public:
     }
     bool on_string(string_view s, std::size_t, error_code &)
     {
-        place(JsonValue{text_of(s)});
+        place(JsonValue { text_of(s) });
         return true;
     }
     bool on_key_part(string_view s, std::size_t, error_code &)
@@ -100,7 +101,7 @@ public:
     }
     bool on_key(string_view s, std::size_t, error_code &)
     {
-        members_.push_back({text_of(s), JsonValue{}});
+        members_.push_back({ text_of(s), JsonValue {} });
         return true;
     }
 
@@ -117,12 +118,12 @@ public:
 
     bool on_bool(bool b, error_code &)
     {
-        place(JsonValue{b});
+        place(JsonValue { b });
         return true;
     }
     bool on_null(error_code &)
     {
-        place(JsonValue{nullptr});
+        place(JsonValue { nullptr });
         return true;
     }
 
@@ -138,8 +139,7 @@ private:
     // Closes the innermost container, whose entries are those of `stack` from its start on, and
     // returns them as a container of their own. A container that holds the whole stack (such as
     // the one metadata object) takes it over without a copy.
-    template<typename Entry>
-    std::vector<Entry> close_container(std::vector<Entry> &stack)
+    template <typename Entry> std::vector<Entry> close_container(std::vector<Entry> &stack)
     {
         const std::size_t start = frames_.back().start;
         frames_.pop_back();
@@ -167,7 +167,8 @@ private:
     bool is_in_input(std::string_view part) const
     {
         const std::less_equal<const char *> not_after;
-        return not_after(input_.data(), part.data()) && not_after(part.data() + part.size(), input_.data() + input_.size());
+        return not_after(input_.data(), part.data())
+            && not_after(part.data() + part.size(), input_.data() + input_.size());
     }
 
     std::string_view text_of(string_view last_part)
@@ -203,13 +204,13 @@ private:
             const std::size_t digits = raw.size() - (raw.front() == '-' ? 1 : 0);
             if (digits > max_integer_digits) {
                 failure_ = "integer of " + std::to_string(digits) + " digits, more than the "
-                         + std::to_string(max_integer_digits) + " accepted";
+                    + std::to_string(max_integer_digits) + " accepted";
                 return false;
             }
-            place(JsonValue{JsonInteger{raw == "-0" ? std::string_view("0") : raw}});
+            place(JsonValue { JsonInteger { raw == "-0" ? std::string_view("0") : raw } });
             return true;
         }
-        place(JsonValue{double_from_json_number(raw)});
+        place(JsonValue { double_from_json_number(raw) });
         return true;
     }
 
@@ -281,11 +282,11 @@ std::string position_of(std::string_view text, std::size_t offset)
 std::string hex_byte(unsigned char byte)
 {
     static constexpr char digits[] = "0123456789abcdef";
-    return {'0', 'x', digits[byte >> 4], digits[byte & 15]};
+    return { '0', 'x', digits[byte >> 4], digits[byte & 15] };
 }
 
-std::string describe(const boost::json::error_code &ec, const ValueBuilder &builder, std::string_view text,
-                     std::size_t offset)
+std::string describe(
+    const boost::json::error_code &ec, const ValueBuilder &builder, std::string_view text, std::size_t offset)
 {
     std::string what;
     if (!builder.failure().empty())
@@ -296,8 +297,8 @@ std::string describe(const boost::json::error_code &ec, const ValueBuilder &buil
         what = "the text ends before the JSON value does";
     else if (offset == 0 && text.starts_with("\xEF\xBB\xBF"))
         what = "a byte-order mark before the JSON value";
-    else if (offset < text.size() && (static_cast<unsigned char>(text[offset]) < 0x20
-                                      || static_cast<unsigned char>(text[offset]) >= 0x80))
+    else if (offset < text.size()
+        && (static_cast<unsigned char>(text[offset]) < 0x20 || static_cast<unsigned char>(text[offset]) >= 0x80))
         what = ec.message() + " (byte " + hex_byte(static_cast<unsigned char>(text[offset])) + ")";
     else
         what = ec.message();
@@ -347,7 +348,7 @@ JsonDocument decode_json(std::string_view text)
         throw JsonDecodeError(attempt.failure);
     if (attempt.consumed != text.size())
         throw JsonDecodeError("text after the JSON value at " + position_of(text, attempt.consumed));
-    return {std::move(attempt.value), storage.release()};
+    return { std::move(attempt.value), storage.release() };
 }
 
 } // namespace kestrova

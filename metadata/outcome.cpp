@@ -37,7 +37,8 @@ QString exiftool_error_of(const JsonObject &metadata)
 
 QString kind_name(const JsonValue &value)
 {
-    static constexpr const char *names[] = {"null", "a boolean", "a number", "a number", "a string", "an array", "an object"};
+    static constexpr const char *names[]
+        = { "null", "a boolean", "a number", "a number", "a string", "an array", "an object" };
     return QString::fromLatin1(names[value.data.index()]);
 }
 
@@ -81,8 +82,8 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
         return failed_outcome(QStringLiteral("ExifTool's reply is %1, not an array").arg(kind_name(metadata_list)));
     auto *metadata = std::get_if<JsonObject>(&array->front().data);
     if (metadata == nullptr)
-        return failed_outcome(
-            QStringLiteral("the first element of ExifTool's reply is %1, not an object").arg(kind_name(array->front())));
+        return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")
+                                  .arg(kind_name(array->front())));
     QString exiftool_error = exiftool_error_of(*metadata);
     return { ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata))),
         std::move(exiftool_error) };

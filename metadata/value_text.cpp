@@ -178,7 +178,7 @@ struct NestedWriter {
 };
 
 // Recursion here is bounded by the decoder's depth limit.
-void append_nested(std::string &out, const JsonValue &value) { std::visit(NestedWriter{out}, value.data); }
+void append_nested(std::string &out, const JsonValue &value) { std::visit(NestedWriter { out }, value.data); }
 
 // The length in bytes of the text's first cut_limit code points, or its whole length.
 std::size_t cut_length(std::string_view text)

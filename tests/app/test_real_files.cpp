@@ -32,7 +32,7 @@ FileState state_of(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    return {file.readAll(), QFileInfo(path).lastModified()};
+    return { file.readAll(), QFileInfo(path).lastModified() };
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -53,7 +53,6 @@ QByteArray jpeg_bytes()
     return bytes;
 }
 
-
 } // namespace
 
 class TestRealFiles : public QObject {
@@ -63,8 +62,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                               | QFile::ExeOther);
+        QFile::setPermissions(
+            dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     }
 
     void awkward_files_data() const
@@ -73,20 +72,33 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected"); // a line the tree must show
         const QString photo = "  System:FileName = %1";
-        for (const QString &name : {QString("plain.jpg"), QString("line\nfeed.jpg"), QString("it's \"quoted\".jpg"),
-                                   QString("-dash.jpg"), QString("<b>x&amp;.jpg"), QString("<img src=x>.jpg"),
-                                   QString("Ünïcødé 東京 😀.jpg")})
+        for (const QString &name :
+            { QString("plain.jpg"), QString("line\nfeed.jpg"), QString("it's \"quoted\".jpg"), QString("-dash.jpg"),
+                QString("<b>x&amp;.jpg"), QString("<img src=x>.jpg"), QString("Ünïcødé 東京 😀.jpg") })
             QTest::newRow(qPrintable("photo named " + QString(name).replace('\n', "\\n")))
                 << name << "jpeg" << photo.arg(name);
         const QString longest = QString(251, 'n') + ".jpg"; // 255 bytes, the most a name may hold
-        QTest::newRow("photo with the longest name") << longest << "jpeg" << photo.arg(longest.left(200) + " ... [truncated]");
-        QTest::newRow("empty file") << "empty.jpg" << "empty" << "  System:FileSize = 0 bytes";
-        QTest::newRow("random bytes") << "random.jpg" << "random" << "  System:FileSize = 4.1 kB";
-        QTest::newRow("truncated JPEG") << "truncated.jpg" << "truncated" << "  FileType = JPEG";
-        QTest::newRow("directory of photos") << "photos" << "directory" << "  System:FileName = inside.jpg";
-        QTest::newRow("empty directory") << "nothing" << "empty directory"
-                                         << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
-        QTest::newRow("FIFO") << "pipe.jpg" << "fifo" << "Failed to extract metadata: ExifTool gave no reply (File not found - %1)";
+        QTest::newRow("photo with the longest name")
+            << longest << "jpeg" << photo.arg(longest.left(200) + " ... [truncated]");
+        QTest::newRow("empty file") << "empty.jpg"
+                                    << "empty"
+                                    << "  System:FileSize = 0 bytes";
+        QTest::newRow("random bytes") << "random.jpg"
+                                      << "random"
+                                      << "  System:FileSize = 4.1 kB";
+        QTest::newRow("truncated JPEG") << "truncated.jpg"
+                                        << "truncated"
+                                        << "  FileType = JPEG";
+        QTest::newRow("directory of photos") << "photos"
+                                             << "directory"
+                                             << "  System:FileName = inside.jpg";
+        QTest::newRow("empty directory")
+            << "nothing"
+            << "empty directory"
+            << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
+        QTest::newRow("FIFO") << "pipe.jpg"
+                              << "fifo"
+                              << "Failed to extract metadata: ExifTool gave no reply (File not found - %1)";
     }
     void awkward_files()
     {
@@ -115,7 +127,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         }
         const bool regular = QFileInfo(path).isFile();
-        const FileState before = regular ? state_of(path) : FileState{};
+        const FileState before = regular ? state_of(path) : FileState {};
 
         ExifViewerApp window;
         window.set_file_chooser([&](auto...) { return path; });
@@ -138,8 +150,9 @@ private slots:
         const QByteArray old_path = qgetenv("PATH");
         if (::geteuid() == 0) {
             const QString wrapper = wrapper_dir.filePath("exiftool");
-            write(wrapper, "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups "
-                               + QFile::encodeName(QStandardPaths::findExecutable("exiftool")) + " \"$@\"\n");
+            write(wrapper,
+                "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups "
+                    + QFile::encodeName(QStandardPaths::findExecutable("exiftool")) + " \"$@\"\n");
             QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
             qputenv("PATH", QFile::encodeName(wrapper_dir.path()) + ":" + old_path);
         }

@@ -1,8 +1,8 @@
 #include "clipboard_text.h"
 #include "exif_viewer_app.h"
-#include "tree_picture.h"
 #include "stand_in_exiftool.h"
 #include "startup.h"
+#include "tree_picture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,7 +28,6 @@ namespace {
 const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","ExifTool:ExifToolVersion":12.57,"File:System:FileName":"a.jpg",
     "EXIF:GPS:GPSLatitude":"52 deg","XMP:XMP-dc:Subject":["x","y"],"Composite:GPSPosition":"52 deg N",
     "File:FileType":"JPEG"}])";
-
 
 // Runs `inspect` on the next modal dialog once it is shown, then closes it.
 void on_next_modal(const std::function<void(QMessageBox *)> &inspect)
@@ -60,7 +59,11 @@ void post_space_key(QWidget *button)
 
 class ScopedCurrentDir {
 public:
-    explicit ScopedCurrentDir(const QString &dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
+    explicit ScopedCurrentDir(const QString &dir)
+        : old_(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
     ~ScopedCurrentDir() { QDir::setCurrent(old_); }
 
 private:
@@ -94,7 +97,7 @@ private slots:
         auto *title = qobject_cast<QLabel *>(header->itemAt(1)->widget());
         QCOMPARE(title->text(), QString("Kestrova"));
         QCOMPARE(title->styleSheet(), QString("font-size: 24px; font-weight: bold;"));
-        for (int spacing : {1, 3, 5}) {
+        for (int spacing : { 1, 3, 5 }) {
             QVERIFY(layout->itemAt(spacing)->spacerItem() != nullptr);
             QCOMPARE(layout->itemAt(spacing)->sizeHint().height(), 10);
         }
@@ -207,17 +210,18 @@ private slots:
         QCOMPARE(window.file_label->text(), QString("Selected File: /p/<b>a</b>.jpg"));
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(window.result_tree),
-                 (QStringList{"File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite", "  GPSPosition = 52 deg N",
-                              "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg", "XMP",
-                              "  XMP-dc:Subject = ['x', 'y']"}));
+            (QStringList { "File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite",
+                "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg",
+                "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
         for (int i = 0; i < window.result_tree->topLevelItemCount(); ++i)
             QVERIFY(!window.result_tree->topLevelItem(i)->isExpanded());
 
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString("--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
-                         "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
-                         "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
+            QString(
+                "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
+                "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
+                "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
     }
 
     void outcomes_and_their_clipboard_text_data() const
@@ -225,14 +229,14 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("clipboard");
-        QTest::newRow("no metadata") << QByteArray("[]") << QStringList{"No metadata found."}
+        QTest::newRow("no metadata") << QByteArray("[]") << QStringList { "No metadata found." }
                                      << "--- No metadata found. ---\n";
-        QTest::newRow("error") << QByteArray("") << QStringList{"Failed to extract metadata: ExifTool gave no reply"}
+        QTest::newRow("error") << QByteArray("") << QStringList { "Failed to extract metadata: ExifTool gave no reply" }
                                << "--- Failed to extract metadata: ExifTool gave no reply ---\n";
-        QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList{} << "";
-        QTest::newRow("line feeds in a value") << QByteArray(R"([{"XMP:Description":"one\ntwo"}])")
-                                               << QStringList{"XMP", "  Description = one\ntwo"}
-                                               << "--- XMP ---\nDescription: one\ntwo\n";
+        QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList {} << "";
+        QTest::newRow("line feeds in a value")
+            << QByteArray(R"([{"XMP:Description":"one\ntwo"}])") << QStringList { "XMP", "  Description = one\ntwo" }
+            << "--- XMP ---\nDescription: one\ntwo\n";
     }
     void outcomes_and_their_clipboard_text() const
     {
@@ -302,7 +306,7 @@ private slots:
         window.set_file_chooser([](auto...) { return QString(); });
         window.select_file();
         QCOMPARE(window.file_label->text(), QString("Selected File: /p/a.jpg"));
-        QCOMPARE(picture(window.result_tree), QStringList{"No metadata found."});
+        QCOMPARE(picture(window.result_tree), QStringList { "No metadata found." });
     }
 
     void a_long_path_keeps_the_window_size() const
@@ -324,16 +328,16 @@ private slots:
     void copy_walks_any_depth() const
     {
         ExifViewerApp window;
-        auto *top = new QTreeWidgetItem(QStringList{"Top"});
-        auto *middle = new QTreeWidgetItem(top, QStringList{"Middle", "ignored"});
-        new QTreeWidgetItem(middle, QStringList{"Leaf", "v1"});
-        new QTreeWidgetItem(top, QStringList{"Tag", "v2"});
+        auto *top = new QTreeWidgetItem(QStringList { "Top" });
+        auto *middle = new QTreeWidgetItem(top, QStringList { "Middle", "ignored" });
+        new QTreeWidgetItem(middle, QStringList { "Leaf", "v1" });
+        new QTreeWidgetItem(top, QStringList { "Tag", "v2" });
         window.result_tree->addTopLevelItem(top);
-        window.result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"Alone"}));
-        QCOMPARE(window.recurse_items(top), (QStringList{"--- Middle ---", "Leaf: v1", "Tag: v2"}));
+        window.result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { "Alone" }));
+        QCOMPARE(window.recurse_items(top), (QStringList { "--- Middle ---", "Leaf: v1", "Tag: v2" }));
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString("--- Top ---\n--- Middle ---\nLeaf: v1\nTag: v2\n\n--- Alone ---\n"));
+            QString("--- Top ---\n--- Middle ---\nLeaf: v1\nTag: v2\n\n--- Alone ---\n"));
     }
 
     void copy_of_an_empty_tree_empties_the_clipboard() const
@@ -352,8 +356,9 @@ private slots:
             seen = true;
             QCOMPARE(box->parentWidget(), &window);
             QCOMPARE(box->windowTitle(), QString("Help - Log Folder Location Guide"));
-            QCOMPARE(box->text(), QString("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
-                                          "Use the copy to clipboard to copy all items.<br>"));
+            QCOMPARE(box->text(),
+                QString("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
+                        "Use the copy to clipboard to copy all items.<br>"));
             QCOMPARE(box->textFormat(), Qt::RichText);
             QCOMPARE(box->icon(), QMessageBox::Information);
             QCOMPARE(box->standardButtons(), QMessageBox::Ok);
@@ -367,8 +372,9 @@ private slots:
         const auto box = kestrova::exiftool_not_found_box();
         QCOMPARE(box->parentWidget(), nullptr);
         QCOMPARE(box->windowTitle(), QString("ExifTool Not Found"));
-        QCOMPARE(box->text(), QString("EXIF Tool needs to be preinstalled and PATH added.\n\n"
-                                      "See the HELP in the interface if struggling to do this."));
+        QCOMPARE(box->text(),
+            QString("EXIF Tool needs to be preinstalled and PATH added.\n\n"
+                    "See the HELP in the interface if struggling to do this."));
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);

@@ -35,18 +35,18 @@ private slots:
         QTest::addColumn<OptionalDir>("resource_dir");
         QTest::addColumn<bool>("relative_path_exists");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Linux, development run") << "Linux" << OptionalDir{} << false << "exiftool";
-        QTest::newRow("Linux, development run, relative path there") << "Linux" << OptionalDir{} << true << "exiftool";
-        QTest::newRow("Linux, packaged") << "Linux" << OptionalDir{"/usr/share/kestrova"} << true << "exiftool";
-        QTest::newRow("Darwin, packaged") << "Darwin" << OptionalDir{"/Applications/K"} << false << "exiftool";
+        QTest::newRow("Linux, development run") << "Linux" << OptionalDir {} << false << "exiftool";
+        QTest::newRow("Linux, development run, relative path there") << "Linux" << OptionalDir {} << true << "exiftool";
+        QTest::newRow("Linux, packaged") << "Linux" << OptionalDir { "/usr/share/kestrova" } << true << "exiftool";
+        QTest::newRow("Darwin, packaged") << "Darwin" << OptionalDir { "/Applications/K" } << false << "exiftool";
         QTest::newRow("Windows, development run, relative path there")
-            << "Windows" << OptionalDir{} << true << "bin\\windows\\exiftool.exe";
-        QTest::newRow("Windows, development run, elsewhere") << "Windows" << OptionalDir{} << false << "exiftool.exe";
+            << "Windows" << OptionalDir {} << true << "bin\\windows\\exiftool.exe";
+        QTest::newRow("Windows, development run, elsewhere") << "Windows" << OptionalDir {} << false << "exiftool.exe";
         QTest::newRow("Windows, packaged, file not tested")
-            << "Windows" << OptionalDir{"C:\\Program Files\\Kestrova"} << false
+            << "Windows" << OptionalDir { "C:\\Program Files\\Kestrova" } << false
             << "C:\\Program Files\\Kestrova\\bin\\windows\\exiftool.exe";
         QTest::newRow("Windows, packaged, trailing separator")
-            << "Windows" << OptionalDir{"D:\\Kestrova\\"} << true << "D:\\Kestrova\\bin\\windows\\exiftool.exe";
+            << "Windows" << OptionalDir { "D:\\Kestrova\\" } << true << "D:\\Kestrova\\bin\\windows\\exiftool.exe";
     }
     void decision() const
     {

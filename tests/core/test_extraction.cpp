@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList common = {"-G0:1", "-api", "largefilesupport=1"};
+const QStringList common = { "-G0:1", "-api", "largefilesupport=1" };
 
 QString status_text(const ExtractionOutcome &outcome) { return outcome.rows.at(0).text; }
 
@@ -41,15 +41,24 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "/tmp/a.jpg" << "/tmp/a.jpg";
-        QTest::newRow("spaces and quotes") << "/tmp/my \"best\" 'shot' $HOME `x`.jpg" << "/tmp/my \"best\" 'shot' $HOME `x`.jpg";
-        QTest::newRow("line feed") << "/tmp/a\nb.jpg" << "/tmp/a\nb.jpg";
-        QTest::newRow("non-ASCII") << "/tmp/Ünïcødé 東京 😀.jpg" << "/tmp/Ünïcødé 東京 😀.jpg";
-        QTest::newRow("leading dash, relative") << "-dash.jpg" << "./-dash.jpg";
-        QTest::newRow("a lone dash") << "-" << "./-";
-        QTest::newRow("leading hash, relative") << "#1.jpg" << "./#1.jpg";
-        QTest::newRow("leading blank, relative") << " a.jpg" << "./ a.jpg";
-        QTest::newRow("markup") << "<b>x</b>.jpg" << "<b>x</b>.jpg";
+        QTest::newRow("plain") << "/tmp/a.jpg"
+                               << "/tmp/a.jpg";
+        QTest::newRow("spaces and quotes") << "/tmp/my \"best\" 'shot' $HOME `x`.jpg"
+                                           << "/tmp/my \"best\" 'shot' $HOME `x`.jpg";
+        QTest::newRow("line feed") << "/tmp/a\nb.jpg"
+                                   << "/tmp/a\nb.jpg";
+        QTest::newRow("non-ASCII") << "/tmp/Ünïcødé 東京 😀.jpg"
+                                   << "/tmp/Ünïcødé 東京 😀.jpg";
+        QTest::newRow("leading dash, relative") << "-dash.jpg"
+                                                << "./-dash.jpg";
+        QTest::newRow("a lone dash") << "-"
+                                     << "./-";
+        QTest::newRow("leading hash, relative") << "#1.jpg"
+                                                << "./#1.jpg";
+        QTest::newRow("leading blank, relative") << " a.jpg"
+                                                 << "./ a.jpg";
+        QTest::newRow("markup") << "<b>x</b>.jpg"
+                                << "<b>x</b>.jpg";
     }
     void passes_the_path_as_one_argument() const
     {
@@ -57,7 +66,7 @@ private slots:
         QFETCH(QString, expected);
         const StandInExifTool exiftool;
         (void)run_extraction("exiftool", path);
-        QCOMPARE(exiftool.received_arguments(), (common + QStringList{"-j", expected}));
+        QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-j", expected }));
     }
 
     void passes_arguments_through_an_argument_file() const
@@ -65,10 +74,10 @@ private slots:
         const StandInExifTool exiftool(R"(cat > "$here/stdin"; cat "$here/reply")");
         exiftool.set_reply(R"([{"File:FileName":"Ünï.jpg"}])");
         const ExtractionOutcome outcome = run_extraction("exiftool", "/tmp/Ünï 'x'.jpg", through_stdin());
-        QCOMPARE(exiftool.received_arguments(), (QStringList{"-@", "-"}));
+        QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
         QCOMPARE(exiftool.received_input(),
-                 QByteArray("-charset\nfilename=utf8\n-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
-        QCOMPARE(outcome.rows, (TreeRows{{"File", {{"FileName", "Ünï.jpg"}}}}));
+            QByteArray("-charset\nfilename=utf8\n-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
+        QCOMPARE(outcome.rows, (TreeRows { { "File", { { "FileName", "Ünï.jpg" } } } }));
     }
 
     // A line break, a leading blank or '#' would not survive a plain line of the argument file.
@@ -111,11 +120,13 @@ private slots:
         QTest::newRow("no reply, ExifTool's error line")
             << QByteArray(R"(echo 'Error: File not found - x.jpg' >&2; exit 1)")
             << "Failed to extract metadata: ExifTool gave no reply (File not found - x.jpg)";
-        QTest::newRow("no reply, no error") << QByteArray("exit 0") << "Failed to extract metadata: ExifTool gave no reply";
+        QTest::newRow("no reply, no error")
+            << QByteArray("exit 0") << "Failed to extract metadata: ExifTool gave no reply";
         QTest::newRow("warnings on standard error do not matter")
             << QByteArray(R"(echo 'Warning: odd' >&2; echo '[]')") << "No metadata found.";
-        QTest::newRow("invalid JSON") << QByteArray("echo '[{]'")
-                                      << "Failed to extract metadata: invalid JSON in ExifTool's reply: syntax error at line 1, column 3";
+        QTest::newRow("invalid JSON")
+            << QByteArray("echo '[{]'")
+            << "Failed to extract metadata: invalid JSON in ExifTool's reply: syntax error at line 1, column 3";
         QTest::newRow("truncated reply") << QByteArray("printf '[{\"A\":\"abc'")
                                          << "Failed to extract metadata: invalid JSON in ExifTool's reply: "
                                             "the text ends before the JSON value does at line 1, column 11";
@@ -136,16 +147,18 @@ private slots:
     void a_reply_of_200_mb() const
     {
         // (An ordinary string: moc cannot read this one as a raw string.)
-        const StandInExifTool exiftool("printf '[{\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
+        const StandInExifTool exiftool(
+            "printf '[{\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
         const ExtractionOutcome outcome = run_extraction("exiftool", "x.jpg");
-        QCOMPARE(outcome.rows, (TreeRows{{"General", {{"Big", QString(200, 'a') + " ... [truncated]"}}}}));
+        QCOMPARE(outcome.rows, (TreeRows { { "General", { { "Big", QString(200, 'a') + " ... [truncated]" } } } }));
     }
 
     void missing_executable_data() const
     {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("description");
-        QTest::newRow("not on PATH") << "exiftool" << "could not start 'exiftool': no such program on the search path (PATH)";
+        QTest::newRow("not on PATH") << "exiftool"
+                                     << "could not start 'exiftool': no such program on the search path (PATH)";
         QTest::newRow("no such file") << "bin/windows/exiftool.exe"
                                       << "could not start 'bin/windows/exiftool.exe': no such file";
     }
@@ -165,9 +178,9 @@ private slots:
         const QString script = exiftool.dir() + "/exiftool";
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(status_text(run_extraction(script, "a.jpg")),
-                 "Failed to extract metadata: could not start '" + script + "': it is not executable");
+            "Failed to extract metadata: could not start '" + script + "': it is not executable");
         QCOMPARE(status_text(run_extraction(exiftool.dir(), "a.jpg")),
-                 "Failed to extract metadata: could not start '" + exiftool.dir() + "': it is a directory");
+            "Failed to extract metadata: could not start '" + exiftool.dir() + "': it is a directory");
     }
 
     void gives_up_on_a_hang_and_reaps_exiftool() const
@@ -259,7 +272,7 @@ private slots:
         options.time_limit = 300ms;
         ExifToolProbe probe("exiftool", options);
         QCOMPARE(probe.succeeded(), succeeds);
-        QCOMPARE(exiftool.received_arguments(), (common + QStringList{"-ver"}));
+        QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-ver" }));
         QVERIFY(process_gone(exiftool.file("pid")));
     }
 
@@ -285,8 +298,9 @@ private slots:
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
         const auto &file_rows = outcome.rows.at(0);
         QCOMPARE(file_rows.text, QString("File"));
-        QVERIFY(std::find(file_rows.children.begin(), file_rows.children.end(), TagRow{"System:FileName", "Ünïcødé 東京 #1.txt"})
-                != file_rows.children.end());
+        QVERIFY(std::find(file_rows.children.begin(), file_rows.children.end(),
+                    TagRow { "System:FileName", "Ünïcødé 東京 #1.txt" })
+            != file_rows.children.end());
     }
 };
 

@@ -17,7 +17,7 @@ private slots:
     void no_metadata_data() const
     {
         QTest::addColumn<QByteArray>("reply");
-        for (const char *reply : {"[]", "null", "0", "-0", "0.0", "false", "\"\"", "{}", " [ ]\n"})
+        for (const char *reply : { "[]", "null", "0", "-0", "0.0", "false", "\"\"", "{}", " [ ]\n" })
             QTest::newRow(reply) << QByteArray(reply);
     }
     void no_metadata() const
@@ -25,7 +25,7 @@ private slots:
         QFETCH(QByteArray, reply);
         const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString());
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::NoMetadata);
-        QCOMPARE(outcome.rows, (TreeRows{{"No metadata found.", {}}}));
+        QCOMPARE(outcome.rows, (TreeRows { { "No metadata found.", {} } }));
     }
 
     void failure_data() const
@@ -33,19 +33,28 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error_line");
         QTest::addColumn<QString>("description");
-        QTest::newRow("empty") << QByteArray("") << "" << "ExifTool gave no reply";
-        QTest::newRow("blanks") << QByteArray(" \n\t") << "" << "ExifTool gave no reply";
-        QTest::newRow("empty, with ExifTool's error")
-            << QByteArray("") << "File not found - a.jpg" << "ExifTool gave no reply (File not found - a.jpg)";
-        QTest::newRow("invalid JSON") << QByteArray("[{\"a\":1}]x") << ""
-                                      << "invalid JSON in ExifTool's reply: text after the JSON value at line 1, column 10";
-        QTest::newRow("cut short") << QByteArray("[{\"a\":") << ""
-                                   << "invalid JSON in ExifTool's reply: the text ends before the JSON value does at line 1, column 7";
-        QTest::newRow("non-empty object") << QByteArray("{\"a\":1}") << "" << "ExifTool's reply is an object, not an array";
-        QTest::newRow("non-zero number") << QByteArray("3") << "" << "ExifTool's reply is a number, not an array";
-        QTest::newRow("non-zero double") << QByteArray("0.5") << "" << "ExifTool's reply is a number, not an array";
-        QTest::newRow("true") << QByteArray("true") << "" << "ExifTool's reply is a boolean, not an array";
-        QTest::newRow("non-empty string") << QByteArray("\"x\"") << "" << "ExifTool's reply is a string, not an array";
+        QTest::newRow("empty") << QByteArray("") << ""
+                               << "ExifTool gave no reply";
+        QTest::newRow("blanks") << QByteArray(" \n\t") << ""
+                                << "ExifTool gave no reply";
+        QTest::newRow("empty, with ExifTool's error") << QByteArray("") << "File not found - a.jpg"
+                                                      << "ExifTool gave no reply (File not found - a.jpg)";
+        QTest::newRow("invalid JSON")
+            << QByteArray("[{\"a\":1}]x") << ""
+            << "invalid JSON in ExifTool's reply: text after the JSON value at line 1, column 10";
+        QTest::newRow("cut short")
+            << QByteArray("[{\"a\":") << ""
+            << "invalid JSON in ExifTool's reply: the text ends before the JSON value does at line 1, column 7";
+        QTest::newRow("non-empty object") << QByteArray("{\"a\":1}") << ""
+                                          << "ExifTool's reply is an object, not an array";
+        QTest::newRow("non-zero number") << QByteArray("3") << ""
+                                         << "ExifTool's reply is a number, not an array";
+        QTest::newRow("non-zero double") << QByteArray("0.5") << ""
+                                         << "ExifTool's reply is a number, not an array";
+        QTest::newRow("true") << QByteArray("true") << ""
+                              << "ExifTool's reply is a boolean, not an array";
+        QTest::newRow("non-empty string") << QByteArray("\"x\"") << ""
+                                          << "ExifTool's reply is a string, not an array";
         QTest::newRow("first element null") << QByteArray("[null]") << ""
                                             << "the first element of ExifTool's reply is null, not an object";
         QTest::newRow("first element true") << QByteArray("[true]") << ""
@@ -66,7 +75,7 @@ private slots:
         QFETCH(QString, description);
         const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString(), error_line);
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Failed);
-        QCOMPARE(outcome.rows, (TreeRows{{"Failed to extract metadata: " + description, {}}}));
+        QCOMPARE(outcome.rows, (TreeRows { { "Failed to extract metadata: " + description, {} } }));
     }
 
     void failure_text_stays_on_one_line() const
@@ -76,10 +85,12 @@ private slots:
 
     void grouped_rows() const
     {
-        const ExtractionOutcome outcome =
-            outcome_of_reply(R"([{"SourceFile":"a.jpg","File:System:FileName":"a.jpg"},{"Other":"ignored"}])");
+        const ExtractionOutcome outcome
+            = outcome_of_reply(R"([{"SourceFile":"a.jpg","File:System:FileName":"a.jpg"},{"Other":"ignored"}])");
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
-        QCOMPARE(outcome.rows, (TreeRows{{"File", {{"System:FileName", "a.jpg"}}}, {"General", {{"SourceFile", "a.jpg"}}}}));
+        QCOMPARE(outcome.rows,
+            (TreeRows {
+                { "File", { { "System:FileName", "a.jpg" } } }, { "General", { { "SourceFile", "a.jpg" } } } }));
     }
 
     // ExifTool's Error tag is left out of the rows with the rest of its group, but kept apart.

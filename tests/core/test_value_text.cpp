@@ -7,9 +7,9 @@ using namespace kestrova;
 namespace {
 
 // Values view their texts: these helpers take literals only.
-JsonValue text(std::string_view s) { return JsonValue{s}; }
-JsonValue integer(std::string_view digits) { return JsonValue{JsonInteger{digits}}; }
-JsonValue array(std::initializer_list<JsonValue> items) { return JsonValue{JsonArray(items)}; }
+JsonValue text(std::string_view s) { return JsonValue { s }; }
+JsonValue integer(std::string_view digits) { return JsonValue { JsonInteger { digits } }; }
+JsonValue array(std::initializer_list<JsonValue> items) { return JsonValue { JsonArray(items) }; }
 
 } // namespace
 
@@ -58,39 +58,45 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("string as it is") << text("it's \"x\"\n\\") << "it's \"x\"\n\\";
         QTest::newRow("integer") << integer("72") << "72";
-        QTest::newRow("huge integer") << integer("-123456789012345678901234567890") << "-123456789012345678901234567890";
-        QTest::newRow("true") << JsonValue{true} << "True";
-        QTest::newRow("false") << JsonValue{false} << "False";
+        QTest::newRow("huge integer") << integer("-123456789012345678901234567890")
+                                      << "-123456789012345678901234567890";
+        QTest::newRow("true") << JsonValue { true } << "True";
+        QTest::newRow("false") << JsonValue { false } << "False";
         QTest::newRow("empty array") << array({}) << "[]";
-        QTest::newRow("empty object") << JsonValue{JsonObject{}} << "{}";
-        QTest::newRow("strings a and b") << array({text("a"), text("b")}) << "['a', 'b']";
-        QTest::newRow("nested null") << array({JsonValue{nullptr}}) << "[None]";
-        QTest::newRow("object holding null") << JsonValue{JsonObject{{"k", JsonValue{nullptr}}}} << "{'k': None}";
-        QTest::newRow("mixed kinds")
-            << JsonValue{JsonObject{{"a", array({integer("1"), JsonValue{2.5}, JsonValue{true}, JsonValue{JsonObject{{"b", array({})}}}})}}}
-            << "{'a': [1, 2.5, True, {'b': []}]}";
-        QTest::newRow("apostrophe: double quotes") << array({text("it's")}) << "[\"it's\"]";
-        QTest::newRow("double quote: single quotes") << array({text("say \"hi\"")}) << "['say \"hi\"']";
-        QTest::newRow("both quotes: single, escaped") << array({text("it's \"x\"")}) << "['it\\'s \"x\"']";
-        QTest::newRow("key with apostrophe") << JsonValue{JsonObject{{"it's", integer("1")}}} << "{\"it's\": 1}";
-        QTest::newRow("backslash") << array({text("a\\b")}) << "['a\\\\b']";
-        QTest::newRow("backslash in double quotes") << array({text("'\\\"")}) << "['\\'\\\\\"']";
-        QTest::newRow("tab, line feed, carriage return") << array({text("a\tb\nc\rd")}) << "['a\\tb\\nc\\rd']";
-        QTest::newRow("other control characters") << array({text(std::string_view("\x00\x01\x1f\x7f", 4))}) << "['\\x00\\x01\\x1f\\x7f']";
-        QTest::newRow("blank stays") << array({text(" ")}) << "[' ']";
-        QTest::newRow("C1 control U+0085") << array({text("\u0085")}) << "['\\x85']";
-        QTest::newRow("no-break space U+00A0") << array({text("a\u00A0b")}) << "['a\\xa0b']";
-        QTest::newRow("soft hyphen U+00AD") << array({text("\u00AD")}) << "['\\xad']";
-        QTest::newRow("printable Latin-1") << array({text("é ü ×")}) << "['é ü ×']";
-        QTest::newRow("line separator U+2028") << array({text("\u2028")}) << "['\\u2028']";
-        QTest::newRow("ideographic space U+3000") << array({text("\u3000")}) << "['\\u3000']";
-        QTest::newRow("unassigned U+0378") << array({text("\u0378")}) << "['\\u0378']";
-        QTest::newRow("private use U+E000") << array({text("\uE000")}) << "['\\ue000']";
-        QTest::newRow("astral emoji") << array({text("\U0001F600")}) << "['😀']";
-        QTest::newRow("astral format U+E0001") << array({text("\U000E0001")}) << "['\\U000e0001']";
-        QTest::newRow("astral private use") << array({text("\U000F0000")}) << "['\\U000f0000']";
-        QTest::newRow("CJK") << array({text("東京")}) << "['東京']";
-        QTest::newRow("key escaped like a string") << JsonValue{JsonObject{{"\n", text("\t")}}} << "{'\\n': '\\t'}";
+        QTest::newRow("empty object") << JsonValue { JsonObject {} } << "{}";
+        QTest::newRow("strings a and b") << array({ text("a"), text("b") }) << "['a', 'b']";
+        QTest::newRow("nested null") << array({ JsonValue { nullptr } }) << "[None]";
+        QTest::newRow("object holding null")
+            << JsonValue { JsonObject { { "k", JsonValue { nullptr } } } } << "{'k': None}";
+        QTest::newRow("mixed kinds") << JsonValue { JsonObject { { "a",
+            array({ integer("1"), JsonValue { 2.5 }, JsonValue { true },
+                JsonValue { JsonObject { { "b", array({}) } } } }) } } }
+                                     << "{'a': [1, 2.5, True, {'b': []}]}";
+        QTest::newRow("apostrophe: double quotes") << array({ text("it's") }) << "[\"it's\"]";
+        QTest::newRow("double quote: single quotes") << array({ text("say \"hi\"") }) << "['say \"hi\"']";
+        QTest::newRow("both quotes: single, escaped") << array({ text("it's \"x\"") }) << "['it\\'s \"x\"']";
+        QTest::newRow("key with apostrophe")
+            << JsonValue { JsonObject { { "it's", integer("1") } } } << "{\"it's\": 1}";
+        QTest::newRow("backslash") << array({ text("a\\b") }) << "['a\\\\b']";
+        QTest::newRow("backslash in double quotes") << array({ text("'\\\"") }) << "['\\'\\\\\"']";
+        QTest::newRow("tab, line feed, carriage return") << array({ text("a\tb\nc\rd") }) << "['a\\tb\\nc\\rd']";
+        QTest::newRow("other control characters")
+            << array({ text(std::string_view("\x00\x01\x1f\x7f", 4)) }) << "['\\x00\\x01\\x1f\\x7f']";
+        QTest::newRow("blank stays") << array({ text(" ") }) << "[' ']";
+        QTest::newRow("C1 control U+0085") << array({ text("\u0085") }) << "['\\x85']";
+        QTest::newRow("no-break space U+00A0") << array({ text("a\u00A0b") }) << "['a\\xa0b']";
+        QTest::newRow("soft hyphen U+00AD") << array({ text("\u00AD") }) << "['\\xad']";
+        QTest::newRow("printable Latin-1") << array({ text("é ü ×") }) << "['é ü ×']";
+        QTest::newRow("line separator U+2028") << array({ text("\u2028") }) << "['\\u2028']";
+        QTest::newRow("ideographic space U+3000") << array({ text("\u3000") }) << "['\\u3000']";
+        QTest::newRow("unassigned U+0378") << array({ text("\u0378") }) << "['\\u0378']";
+        QTest::newRow("private use U+E000") << array({ text("\uE000") }) << "['\\ue000']";
+        QTest::newRow("astral emoji") << array({ text("\U0001F600") }) << "['😀']";
+        QTest::newRow("astral format U+E0001") << array({ text("\U000E0001") }) << "['\\U000e0001']";
+        QTest::newRow("astral private use") << array({ text("\U000F0000") }) << "['\\U000f0000']";
+        QTest::newRow("CJK") << array({ text("東京") }) << "['東京']";
+        QTest::newRow("key escaped like a string")
+            << JsonValue { JsonObject { { "\n", text("\t") } } } << "{'\\n': '\\t'}";
     }
     void values() const
     {

@@ -28,7 +28,10 @@ long resident_kb()
     return -1;
 }
 
-int open_descriptors() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
+int open_descriptors()
+{
+    return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
 
 // Children of this process that ended but were never reaped.
 int zombie_children()
@@ -67,8 +70,8 @@ QStringList make_samples(const QString &dir)
     write("line\nfeed <b>x.jpg", bytes);
     QDir(dir).mkdir("folder");
     write("folder/inside.jpg", bytes);
-    return {dir + "/photo.jpg", dir + "/image.png", dir + "/truncated.jpg", dir + "/empty.dat", dir + "/random.bin",
-            dir + "/line\nfeed <b>x.jpg", dir + "/folder", dir + "/missing.jpg"};
+    return { dir + "/photo.jpg", dir + "/image.png", dir + "/truncated.jpg", dir + "/empty.dat", dir + "/random.bin",
+        dir + "/line\nfeed <b>x.jpg", dir + "/folder", dir + "/missing.jpg" };
 }
 
 } // namespace
@@ -105,7 +108,7 @@ int main(int argc, char *argv[])
     const int fds_last = open_descriptors();
     const int zombies = zombie_children();
     std::printf("extractions %d: resident %ld kB -> %ld kB (%+ld kB), descriptors %d -> %d, zombie children %d\n",
-                iterations, rss_first, rss_last, rss_last - rss_first, fds_first, fds_last, zombies);
+        iterations, rss_first, rss_last, rss_last - rss_first, fds_first, fds_last, zombies);
     const bool memory_ok = max_growth_kb < 0 || rss_last - rss_first <= max_growth_kb;
     return fds_last <= fds_first && zombies == 0 && memory_ok ? 0 : 1;
 }

@@ -53,7 +53,7 @@ StandInExifTool::StandInExifTool(const QByteArray &body, bool alone_on_path)
                               "here=\"$(dirname \"$0\")\"\n"
                               "printf '%s\\0' \"$@\" > \"$here/args\"\n"
                               "echo $$ > \"$here/pid\"\n"
-                              + body + "\n";
+        + body + "\n";
     const QString path = dir_.filePath(QStringLiteral("exiftool"));
     write_file(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -63,7 +63,10 @@ StandInExifTool::StandInExifTool(const QByteArray &body, bool alone_on_path)
 
 StandInExifTool::~StandInExifTool() { qputenv("PATH", old_path_); }
 
-void StandInExifTool::set_reply(const QByteArray &reply) const { write_file(dir_.filePath(QStringLiteral("reply")), reply); }
+void StandInExifTool::set_reply(const QByteArray &reply) const
+{
+    write_file(dir_.filePath(QStringLiteral("reply")), reply);
+}
 
 QByteArray StandInExifTool::file(const QString &name) const
 {
