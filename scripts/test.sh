@@ -4,6 +4,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${run_packages[@]}" "${test_packages[@]}"
+
+# Every C++ file as .clang-format has it.
+(cd "$repo" && find app bench cli fuzz metadata tests -name '*.cpp' -o -name '*.h' | xargs clang-format-14 --dry-run -Werror)
+
 build "$repo/build" -DKESTROVA_WERROR=ON
 ctest --test-dir "$repo/build" --output-on-failure
 
