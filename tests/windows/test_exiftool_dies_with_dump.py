@@ -13,16 +13,7 @@ import windows_support as support
 
 def processes_running(program_path):
     """Process ids whose command line names the Windows program at `program_path`."""
-    name = support.windows_path(program_path).encode()
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if name in f.read():
-                    found.append(int(pid))
-        except OSError:
-            pass
-    return found
+    return [pid for pid, _ in support.processes(support.windows_path(program_path).encode())]
 
 
 def wait_for(condition, what, timeout=60.0):

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "package"))
 
 import package_support  # noqa: E402  (tests/package: the window's pixels)
-from x_session import XSession  # noqa: E402,F401  (tests/e2e)
+from x_session import XSession  # noqa: E402  (tests/e2e)
 
 CANNED_REPLY = os.path.join(HERE, "canned_reply.json")
 ARGS = None
@@ -107,6 +107,22 @@ def host_dump_output(scratch):
     return result.stdout
 
 
+def processes(command_holds):
+    """The processes whose command line holds the bytes `command_holds`, as (pid, environment)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if command_holds not in f.read():
+                    continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+        except OSError:
+            continue
+        found.append((int(pid), environment))
+    return found
+
+
 class Wine:
     """Runs Windows programs under Wine, in the prefix that WINEPREFIX names (scripts/test-windows.sh
     makes one for the whole run and keeps its server running) or else in a fresh one of its own.
@@ -134,6 +150,15 @@ class Wine:
         self.own_server = subprocess.run(["wineserver", "-p"], **quiet).returncode == 0
         if self.own_server:
             subprocess.run(["wine", "cmd", "/c", "exit"], check=True, **quiet)
+        if display:
+            # A program joins the desktop that runs already, and one that programs without a
+            # display started can show no window; Wine ends it a few seconds after their last.
+            XSession.wait_for(lambda: not self.desktops_without_display(), "end of Wine's desktop without a display")
+
+    def desktops_without_display(self):
+        prefix = self.prefix.encode()
+        return [pid for pid, environment in processes(b"explorer.exe\0/desktop")
+                if environment.get(b"WINEPREFIX") == prefix and b"DISPLAY" not in environment]
 
     @property
     def prefix(self):
