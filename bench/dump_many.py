@@ -52,8 +52,16 @@ def quiet(*command):
 
 
 def seconds(command, env=None):
+    return seconds_side_by_side([command], env)
+
+
+def seconds_side_by_side(commands, env=None):
+    """The time from starting all `commands` at once until the last has ended."""
     start = time.perf_counter()
-    subprocess.run(command, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    processes = [subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                 for command in commands]
+    for process in processes:
+        process.wait()
     return time.perf_counter() - start
 
 
@@ -94,13 +102,16 @@ def main():
         one = [dump, *files]
         folder = [dump, photos]
         two = [dump, "--jobs", "2", *files]
+        # What two ExifTools can do side by side, each over every other file: --jobs 2's floor.
+        halves = [floor[:-len(files)] + files[0::2], floor[:-len(files)] + files[1::2]]
         for command in (floor, one, two):
             seconds(command)  # warm the page cache
 
-        times = {name: [] for name in ("floor", "one", "folder", "two")}
+        times = {name: [] for name in ("floor", "one", "folder", "two", "halves")}
         for _ in range(runs):
             for name, command in (("floor", floor), ("one", one), ("folder", folder), ("two", two)):
                 times[name].append(seconds(command))
+            times["halves"].append(seconds_side_by_side(halves))
         ratio = lambda a, b: statistics.median(x / y for x, y in zip(times[a], times[b]))
         ms = lambda name: statistics.median(times[name]) * 1000
         print(f"one exiftool over all {FILES} files     {ms('floor'):7.0f} ms")
@@ -108,6 +119,8 @@ def main():
         print(f"kestrova-dump FOLDER                {ms('folder'):7.0f} ms   x{ratio('folder', 'floor'):.3f} of it")
         print(f"kestrova-dump --jobs 2 FILE...      {ms('two'):7.0f} ms   {1 / ratio('two', 'floor'):.2f} x faster "
               f"than it on {os.cpu_count()} cores (target: 1.6 x)")
+        print(f"two exiftools, half the files each  {ms('halves'):7.0f} ms   {1 / ratio('halves', 'floor'):.2f} x faster "
+              f"than one: the floor of --jobs 2")
 
         one_file_runs = []
         for _ in range(max(1, runs // 4)):
