@@ -54,17 +54,28 @@ PY
 done
 
 # kestrova-dump's own part apart from ExifTool's time, which varies more than it: a stand-in
-# exiftool first on PATH prints the reply ExifTool gave for the photo.
+# exiftool first on PATH holds ExifTool's stay-open conversation and answers with the reply
+# ExifTool gave for the photo; beside it, the stand-in alone reading the same command.
 mkdir stand-in
-exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > photo-reply.json
-printf '#!/bin/sh\nexec cat "%s"\n' "$work/photo-reply.json" > stand-in/exiftool
+exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > stand-in/reply.json
+cat > stand-in/exiftool << 'SH'
+#!/bin/sh
+while IFS= read -r line; do
+    case $line in
+    -echo4) IFS= read -r marker ;;
+    -execute*) cat "${0%/*}/reply.json"; printf '{ready%s}\n' "${line#-execute}"; printf '%s\n' "$marker" >&2 ;;
+    -stay_open) IFS= read -r value; [ "$value" = False ] && exit 0 ;;
+    esac
+done
+SH
 chmod +x stand-in/exiftool
+printf -- '-G0:1\n-j\nphoto.jpg\n-echo4\n{ready1}\n-execute1\n-stay_open\nFalse\n' > photo-command.txt
 PATH="$work/stand-in:$PATH" hyperfine -N -w 5 -r $((runs * 3)) --export-json hf-own.json \
-    "$bin/cli/kestrova-dump photo.jpg" "$work/stand-in/exiftool" > /dev/null
+    "$bin/cli/kestrova-dump photo.jpg" "sh -c '$work/stand-in/exiftool < $work/photo-command.txt'" > /dev/null
 python3 - hf-own.json << 'PY'
 import json, sys
 a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
-print(f"photo      kestrova-dump's own part {a - b:5.1f} ms (beside a stand-in exiftool printing the reply, {b:.1f} ms)")
+print(f"photo      kestrova-dump's own part {a - b:5.1f} ms (beside the stand-in exiftool alone answering, {b:.1f} ms)")
 PY
 
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
