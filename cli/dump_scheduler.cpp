@@ -103,7 +103,7 @@ private:
     {
         for (std::size_t depth = 1; depth <= commands_per_session; ++depth)
             for (std::size_t slot = 0; slot < jobs_; ++slot)
-                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_)
+                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_ && !stopped_)
                     take_next(slot);
     }
 
