@@ -4,7 +4,7 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost-json1.81-dev libimage-exiftool-perl
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost1.81-dev libimage-exiftool-perl
               fonts-dejavu-core)
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
                desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14)
