@@ -1,13 +1,17 @@
-"""The .deb that CPack builds: its control fields and files, and, installed with apt-get, the
-programs under /usr: a packaged run from any working directory, with its logo and icon, running
-the exiftool found on PATH. The package is removed again whatever happens.
+"""The .deb that CPack builds: its control fields and files, its changelog and copyright, and
+what Debian's lintian says of it; and, installed with apt-get, the programs under /usr: a packaged
+run from any working directory, with its logo and icon, running the exiftool found on PATH. The
+package is removed again whatever happens.
 
 Installing needs root (or sudo without a password); without it the test is skipped."""
 
+import io
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 
@@ -15,6 +19,8 @@ import package_support as support
 
 BUILD_DIR = None
 SKIP = 77  # the test's SKIP_RETURN_CODE in CMake
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
+ROOT_NOTE = "running with root privileges is not recommended!"  # lintian's, on standard error
 
 
 def privileged():
@@ -38,6 +44,8 @@ class TestDeb(unittest.TestCase):
         packages = os.path.join(cls.tmp.name, "packages")
         os.mkdir(packages)
         cls.deb = support.run_cpack(BUILD_DIR, "DEB", packages)
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", cls.deb], capture_output=True, check=True).stdout
+        cls.files = tarfile.open(fileobj=io.BytesIO(listing))
 
     @classmethod
     def tearDownClass(cls):
@@ -52,26 +60,53 @@ class TestDeb(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
                               check=True).stdout.strip()
 
+    def read(self, path):
+        return self.files.extractfile(path).read()
+
     def test_control_fields_and_files(self):
         self.assertEqual(os.path.basename(self.deb), f"kestrova_{self.field('Version')}_{self.field('Architecture')}.deb")
         self.assertEqual(self.field("Package"), "kestrova")
         self.assertEqual(self.field("Section"), "graphics")
         depends = [alternative.split()[0] for alternative in self.field("Depends").split(", ")]
-        # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link.
+        # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link, and no Boost
+        # library: Boost.JSON is compiled in.
         self.assertIn("libimage-exiftool-perl", depends)
         self.assertIn("libqt6widgets6", depends)
+        self.assertEqual([name for name in depends if "boost" in name], [])
         self.assertEqual(self.field("Recommends"), "qt6-wayland")
-        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
-        names = subprocess.run(["tar", "-t"], input=listing, capture_output=True, check=True).stdout.decode().split()
+        names = self.files.getnames()
         for path in ("./usr/bin/kestrova", "./usr/bin/kestrova-dump", "./usr/share/kestrova/kestrova.package",
                      "./usr/share/kestrova/Kestrova.png", "./usr/share/kestrova/Kestrova.ico",
                      "./usr/share/applications/io.github.kestrova.Kestrova.desktop",
                      "./usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml",
                      "./usr/share/icons/hicolor/scalable/apps/io.github.kestrova.Kestrova.svg",
-                     "./usr/share/man/man1/kestrova-dump.1"):
+                     "./usr/share/man/man1/kestrova.1.gz", "./usr/share/man/man1/kestrova-dump.1.gz",
+                     "./usr/share/doc/kestrova/changelog.gz", "./usr/share/doc/kestrova/copyright"):
             self.assertIn(path, names)
         for size in (16, 24, 32, 48, 64, 128, 256):
             self.assertIn(f"./usr/share/icons/hicolor/{size}x{size}/apps/io.github.kestrova.Kestrova.png", names)
+
+    def test_changelog_names_this_version(self):
+        changelog = os.path.join(self.tmp.name, "changelog.gz")
+        with open(changelog, "wb") as f:
+            f.write(self.read("./usr/share/doc/kestrova/changelog.gz"))
+        parsed = subprocess.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], capture_output=True,
+                                text=True, check=True).stdout.strip()
+        self.assertEqual(parsed, self.field("Version"))
+
+    def test_copyright_is_the_licence_in_the_machine_readable_format(self):
+        with open(LICENSE, encoding="utf-8") as f:
+            notice, text = re.search(r"^Copyright \(c\) ([^\n]+)\n\n(.*)", f.read(), re.MULTILINE | re.DOTALL).groups()
+        # The licence below its notice, each line indented by a space and an empty one as " .".
+        field = "".join(f" {line}\n" if line else " .\n" for line in text.rstrip("\n").split("\n"))
+        header, files = self.read("./usr/share/doc/kestrova/copyright").decode("utf-8").split("\n\n")
+        self.assertTrue(header.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertEqual(files, f"Files: *\nCopyright: {notice}\nLicense: Expat\n{field}")
+
+    def test_lintian_reports_nothing(self):
+        result = subprocess.run(["lintian", self.deb], capture_output=True, text=True, timeout=600)
+        notes = [line for line in result.stderr.splitlines() if line != ROOT_NOTE]
+        self.assertEqual((result.returncode, result.stdout, notes), (0, "", []))
 
     def test_installed_programs_are_a_packaged_run(self):
         sudo = privileged()
