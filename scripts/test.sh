@@ -9,7 +9,8 @@ install_missing "${run_packages[@]}" "${test_packages[@]}"
 (cd "$repo" && find app bench cli fuzz metadata tests -name '*.cpp' -o -name '*.h' | xargs clang-format-14 --dry-run -Werror)
 
 build "$repo/build" -DKESTROVA_WERROR=ON
-ctest --test-dir "$repo/build" --output-on-failure
+# The package test that installs the .deb and removes it again runs only when asked.
+KESTROVA_TEST_INSTALLS_PACKAGES=1 ctest --test-dir "$repo/build" --output-on-failure
 
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 build "$repo/build-sanitize" -DKESTROVA_SANITIZE=ON -DKESTROVA_WERROR=ON

@@ -1,9 +1,13 @@
 """The .deb that CPack builds: its control fields and files, its changelog and copyright, and
-what Debian's lintian says of it; and, installed with apt-get, the programs under /usr: a packaged
-run from any working directory, with its logo and icon, running the exiftool found on PATH. The
-package is removed again whatever happens.
+what Debian's lintian says of it (TestDebContents); and, installed with apt-get, the programs
+under /usr: a packaged run from any working directory, with its logo and icon, running the
+exiftool found on PATH (TestDebInstalled). The package is removed again whatever happens.
 
-Installing needs root (or sudo without a password); without it the test is skipped."""
+    test_deb.py BUILD_DIR TestDebContents|TestDebInstalled
+
+Installing changes the system, so TestDebInstalled runs only when asked, with the environment
+variable KESTROVA_TEST_INSTALLS_PACKAGES=1 (scripts/test.sh sets it), and as root or with sudo
+without a password; otherwise it is skipped, and says why."""
 
 import io
 import os
@@ -18,7 +22,7 @@ import unittest
 import package_support as support
 
 BUILD_DIR = None
-SKIP = 77  # the test's SKIP_RETURN_CODE in CMake
+SKIP = 77  # the tests' SKIP_RETURN_CODE in CMake
 LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
 ROOT_NOTE = "running with root privileges is not recommended!"  # lintian's, on standard error
 
@@ -37,15 +41,15 @@ def installed(package):
     return status.returncode == 0 and status.stdout.endswith(" installed")
 
 
-class TestDeb(unittest.TestCase):
+class DebTest(unittest.TestCase):
+    """Builds the .deb once for the tests of a class."""
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         packages = os.path.join(cls.tmp.name, "packages")
         os.mkdir(packages)
         cls.deb = support.run_cpack(BUILD_DIR, "DEB", packages)
-        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", cls.deb], capture_output=True, check=True).stdout
-        cls.files = tarfile.open(fileobj=io.BytesIO(listing))
 
     @classmethod
     def tearDownClass(cls):
@@ -59,6 +63,14 @@ class TestDeb(unittest.TestCase):
     def field(self, name):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
                               check=True).stdout.strip()
+
+
+class TestDebContents(DebTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", cls.deb], capture_output=True, check=True).stdout
+        cls.files = tarfile.open(fileobj=io.BytesIO(listing))
 
     def read(self, path):
         return self.files.extractfile(path).read()
@@ -108,12 +120,22 @@ class TestDeb(unittest.TestCase):
         notes = [line for line in result.stderr.splitlines() if line != ROOT_NOTE]
         self.assertEqual((result.returncode, result.stdout, notes), (0, "", []))
 
-    def test_installed_programs_are_a_packaged_run(self):
-        sudo = privileged()
-        if sudo is None:
+
+class TestDebInstalled(DebTest):
+    @classmethod
+    def setUpClass(cls):
+        if os.environ.get("KESTROVA_TEST_INSTALLS_PACKAGES") != "1":
+            raise unittest.SkipTest("installs and removes a system package: runs only with "
+                                    "KESTROVA_TEST_INSTALLS_PACKAGES=1 (scripts/test.sh sets it)")
+        cls.sudo = privileged()
+        if cls.sudo is None:
             raise unittest.SkipTest("installing the .deb needs root or passwordless sudo")
         if installed("kestrova"):
             raise unittest.SkipTest("a kestrova package is installed already; this test leaves it alone")
+        super().setUpClass()
+
+    def test_installed_programs_are_a_packaged_run(self):
+        sudo = self.sudo
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         try:
             install = subprocess.run([*sudo, "apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb],
@@ -164,8 +186,9 @@ class TestDeb(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD_DIR = sys.argv.pop(1)
-    # The whole run counts as skipped for CTest when the one test that installs was skipped.
-    result = unittest.main(exit=False).result
-    if result.wasSuccessful() and result.skipped:
+    # The run counts as skipped for CTest when its tests were all skipped, one by one or as a class;
+    # the reasons are printed.
+    result = unittest.main(exit=False, verbosity=2).result
+    if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
         sys.exit(SKIP)
     sys.exit(0 if result.wasSuccessful() else 1)
