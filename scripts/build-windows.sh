@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Kestrova for 64-bit Windows on Debian 12 and makes its packages: installs the
-# Debian packages it needs, unpacks the Qt for Windows, configures and builds build-windows/
-# (Release) and runs CPack, which leaves there
+# Debian packages it needs, unpacks the Qt for Windows, takes ExifTool for Windows, configures and
+# builds build-windows/ (Release) and runs CPack, which leaves there
 #
 #   kestrova-<version>-windows-x64.zip   and   kestrova-<version>-windows-x64.exe (NSIS installer)
 #
@@ -10,7 +10,8 @@
 # The Qt to build against, first found of: KESTROVA_QT_WINDOWS (an archive like the one of
 # ../shared/toolchains/, or an unpacked Qt prefix), the archive of ../shared/toolchains/ beside the
 # repository, the Qt that scripts/build-qt-windows.sh built. An archive is unpacked into
-# build-windows/_deps/.
+# build-windows/_deps/. The ExifTool that the package carries: see scripts/windows-exiftool.sh
+# (by default exiftool-vendored.exe as pinned in packaging/exiftool/pins, unpacked there too).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -46,6 +47,9 @@ if [ "$(cat "$dir/qt-prefix" 2>/dev/null)" != "$qt_prefix" ]; then
 fi
 echo "Qt for Windows: $qt_prefix"
 
+exiftool="$(bash "$repo/scripts/windows-exiftool.sh" "$deps")"
+echo "ExifTool for Windows: $exiftool"
+
 # Boost.JSON is compiled from Debian's Boost headers; a folder of their own keeps the rest of
 # /usr/include, the build machine's C library among it, out of the Windows compiler's sight.
 mkdir -p "$deps/boost-headers"
@@ -56,6 +60,6 @@ cmake -S "$repo" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBoost_NO_BOOST_CMAKE=ON -DBoost_INCLUDE_DIR="$deps/boost-headers" \
-    -DKESTROVA_WERROR=ON "$@"
+    -DKESTROVA_WINDOWS_EXIFTOOL_DIR="$exiftool" -DKESTROVA_WERROR=ON "$@"
 cmake --build "$dir" -j "${KESTROVA_JOBS:-2}"
 (cd "$dir" && cpack -G "ZIP;NSIS")

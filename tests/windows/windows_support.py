@@ -2,8 +2,9 @@
 the stand-in ExifTool (stand_in_exiftool.cpp), which notes every command it receives.
 
 Each test program takes --build-dir (the cross build, with its packages made by
-scripts/build-windows.sh), --stand-in (the stand-in's .exe), --objdump (MinGW's) and --host-dump (a
-Linux kestrova-dump); the other arguments go to unittest."""
+scripts/build-windows.sh), --exiftool (the folder the package's ExifTool came from), --stand-in (the
+stand-in's .exe), --objdump (MinGW's) and --host-dump (a Linux kestrova-dump); the other arguments
+go to unittest."""
 
 import argparse
 import glob
@@ -36,10 +37,10 @@ def main():
     """Parses this program's own arguments and runs the tests of the calling module."""
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("--build-dir", "--stand-in", "--objdump", "--host-dump"):
+    for name in ("--build-dir", "--exiftool", "--stand-in", "--objdump", "--host-dump"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
-    for name in ("build_dir", "stand_in", "host_dump"):
+    for name in ("build_dir", "exiftool", "stand_in", "host_dump"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     unittest.main(argv=[sys.argv[0], *rest])
 
@@ -53,9 +54,9 @@ def package(suffix):
     return found[0]
 
 
-def unpack_zip(destination):
-    """Unpacks the .zip into `destination` and returns its one top folder."""
-    with zipfile.ZipFile(package(".zip")) as archive:
+def unpack_zip(destination, zip_path=None):
+    """Unpacks the .zip (the build's, unless named) into `destination` and returns its one top folder."""
+    with zipfile.ZipFile(zip_path or package(".zip")) as archive:
         archive.extractall(destination)
         (top,) = {name.split("/")[0] for name in archive.namelist()}
     return os.path.join(destination, top)
