@@ -10,10 +10,11 @@ test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-u
                desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14)
 # The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS,
 # curl for Qt's source (build-qt-windows.sh) and ExifTool (fetch-exiftool.sh); its tests
-# (test-windows.sh) run the programs under Wine's 64-bit half on an X display.
+# (test-windows.sh) run the programs under Wine's 64-bit half on an X display, beside the Linux
+# build with the Perl ExifTool.
 windows_build_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev
                         libboost1.81-dev nsis xz-utils curl ca-certificates python3)
-windows_test_packages=(wine wine64 xvfb xauth openbox xdotool xclip x11-utils imagemagick python3)
+windows_test_packages=(wine wine64 xvfb xauth openbox xdotool xclip x11-utils imagemagick python3 perl)
 
 # Installs those of the given packages that are not installed yet.
 install_missing() {

@@ -77,6 +77,12 @@ class TestPackageContents(unittest.TestCase):
                 with self.subTest(path), open(os.path.join(self.top, path), encoding="utf-8") as f:
                     self.assertIn(line, f.read())
 
+    def test_exiftool_runs_and_is_the_version_of_the_linux_reference(self):
+        wine = support.Wine()
+        self.addCleanup(wine.close)
+        result = wine.run(os.path.join(self.top, "bin", "windows", "exiftool.exe"), "-ver", cwd=self.tmp.name)
+        self.assertEqual((result.returncode, result.stdout), (0, support.host_exiftool("-ver").replace(b"\n", b"\r\n")))
+
     def test_every_imported_dll_is_in_the_package_or_windows(self):
         # Windows looks for a DLL beside the program first; the plugins' imports are found there too.
         beside = {name.lower() for name in os.listdir(self.top) if name.lower().endswith(".dll")}
