@@ -169,7 +169,7 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
     ExtractionOutcome outcome;
     {
         const BusyCursor busy;
-        outcome = run_extraction(EXIFTOOL_PATH, file_path);
+        outcome = run_extraction(EXIFTOOL_PATH, path_bytes(file_path));
     }
     switch (outcome.kind) {
     case ExtractionOutcome::Kind::NoMetadata:

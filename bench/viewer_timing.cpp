@@ -53,21 +53,19 @@ void paint(ExifViewerApp &window)
     window.result_tree->viewport()->repaint();
 }
 
-void exiftool_alone(const QString &file)
-{
-    QProcess process;
-    process.start("exiftool", ExifToolClient::common_arguments() + extraction_arguments(file));
-    process.waitForFinished(-1);
-    (void)process.readAllStandardOutput();
-}
-
+// The viewer's own command, run by hand.
 QByteArray exiftool_reply(const QString &file)
 {
+    QStringList arguments;
+    for (const QByteArray &argument : exiftool_command(extraction_arguments(path_bytes(file))))
+        arguments << QFile::decodeName(argument);
     QProcess process;
-    process.start("exiftool", ExifToolClient::common_arguments() + extraction_arguments(file));
+    process.start("exiftool", arguments);
     process.waitForFinished(-1);
     return process.readAllStandardOutput();
 }
+
+void exiftool_alone(const QString &file) { (void)exiftool_reply(file); }
 
 // ExifTool's own time varies by a tenth from run to run on a shared machine, more than the
 // viewer adds; so the viewer's own part (decoding the reply, filling and painting the tree) is

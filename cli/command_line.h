@@ -14,7 +14,7 @@ struct CommandLine {
     QString problem; // with UsageError: what was wrong; empty when no file was named
     bool quiet = false;
     bool recursive = false;
-    int jobs = 1;
+    int jobs = 0; // 0: as many as suit the machine
     QByteArrayList files; // as given
     bool operator==(const CommandLine &) const = default;
 };

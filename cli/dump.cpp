@@ -3,12 +3,13 @@
 #include "clipboard_text.h"
 #include "command_line.h"
 #include "dump_scheduler.h"
-#include "exiftool_path.h"
-#include "exiftool_session.h"
-#include "folder_listing.h"
+#include "extraction.h"
+#include "file_source.h"
 #include "platform.h"
 
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace kestrova {
 namespace {
@@ -21,13 +22,19 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "\n"
                         "  -q, --quiet      leave out the \"==> FILE <==\" lines\n"
                         "  -r, --recursive  read the files in the subfolders of a folder too\n"
-                        "  --jobs N         run N ExifTools side by side (1 to 64, default 1); the output\n"
-                        "                   keeps the order of the files\n"
+                        "  --jobs N         run N ExifTools side by side (1 to 64; by default one per\n"
+                        "                   processor, at most 8); the output keeps the order of the files\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
                         "\n"
                         "On a terminal, control characters in the output are shown as '?'.\n"
+                        "\n"
+                        "A file may take ExifTool 30 seconds and a reply of 256 MB; beyond either it gets\n"
+                        "the failure text. Names reach ExifTool byte for byte and only ever as file\n"
+                        "names; one that holds both a line break and '$' or '@' cannot be handed over.\n"
+                        "Ctrl-C, TERM and HUP stop every ExifTool first; a signal ignored at the start\n"
+                        "(as by nohup) stays ignored.\n"
                         "\n"
                         "Exit status: 0 when every file gave its metadata (or had none), 1 when any file\n"
                         "could not be read in full or at all, 2 for a usage error, 3 when the output could\n"
@@ -40,33 +47,37 @@ int write_failed(QIODevice &err, const DumpOutput &output)
     return dump_write_failed;
 }
 
-// The files to print, the files of each folder in ExifTool's order in its place. Lists the
-// folders through the first of `sessions`, which it adds when needed.
-std::vector<DumpItem> files_to_print(const CommandLine &line, ExifToolSessions &sessions, bool &any_folder)
+// The outcomes of the files of `line`, each handed to `deliver` in turn.
+bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
 {
-    std::vector<DumpItem> items;
-    for (const QByteArray &file : line.files) {
-        if (!is_directory(file)) {
-            items.push_back({ file, {} });
-            continue;
-        }
-        any_folder = true;
-        if (sessions.empty())
-            sessions.push_back(std::make_unique<ExifToolSession>(EXIFTOOL_PATH));
-        const FolderListing listing = list_folder(*sessions.front(), file, line.recursive);
-        if (!listing.problem.isEmpty())
-            items.push_back({ file, listing.problem });
-        for (const QByteArray &path : listing.paths)
-            items.push_back({ path, {} });
+    // File names are bytes, which need not be UTF-8: they go as they are in an argument file.
+    ExifToolOptions options = setting.options;
+    options.arguments_through_stdin = true;
+    // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
+    if (line.files.size() == 1 && !any_folder) {
+        const DumpItem item { line.files.front(), {} };
+        return deliver(item, run_extraction(setting.exiftool, item.path, options));
     }
-    return items;
+    ExifToolSessions sessions(setting.exiftool, options);
+    FileTypes types;
+    QString types_problem;
+    if (any_folder) {
+        try {
+            types = ask_file_types(sessions.at(0));
+        } catch (const ExifToolError &error) {
+            types_problem = QString::fromUtf8(error.what());
+        }
+    }
+    FileSource source(line.files, line.recursive, std::move(types), types_problem);
+    const int jobs = line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors);
+    return extract_in_order(source, sessions, static_cast<std::size_t>(jobs), deliver);
 }
 
 } // namespace
 
-int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, DumpOutput::Terminals terminals)
+int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, const DumpSetting &setting)
 {
-    DumpOutput output(out, err, terminals);
+    DumpOutput output(out, err, setting.terminals);
     const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:
@@ -84,13 +95,12 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, Du
         break;
     }
 
-    ExifToolSessions sessions;
-    bool any_folder = false;
-    const std::vector<DumpItem> items = files_to_print(line, sessions, any_folder);
+    const bool any_folder = std::any_of(line.files.begin(), line.files.end(),
+        [](const QByteArray &file) { return directory_identity(file).has_value(); });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     int status = dump_succeeded;
     const bool written
-        = extract_in_order(items, sessions, line.jobs, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               if (outcome.kind == ExtractionOutcome::Kind::Failed || !outcome.exiftool_error.isEmpty())
                   status = dump_file_failed;
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).
@@ -102,6 +112,8 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, Du
           });
     return written ? status : write_failed(err, output);
 }
+
+int automatic_jobs(int processors) { return std::clamp(processors, 1, 8); }
 
 QByteArray write_error_line(const QString &reason) { return "kestrova-dump: write error: " + reason.toUtf8() + "\n"; }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dump_output.h"
+#include "exiftool_client.h"
 
 #include <QByteArrayList>
+#include <QString>
 
 class QIODevice;
 
@@ -16,12 +18,24 @@ enum DumpStatus : int {
     dump_write_failed = 3, // standard output could not be written
 };
 
+// What a run of kestrova-dump works with besides its arguments.
+struct DumpSetting {
+    QString exiftool; // as EXIFTOOL_PATH
+    ExifToolOptions options; // arguments go through standard input whatever these say
+    DumpOutput::Terminals terminals;
+    int processors = 1; // how many ExifTools may work side by side unless told
+};
+
 // kestrova-dump: for each file named in `arguments` (after the program's name, as the bytes
 // to hand ExifTool), and each file of each folder named, writes to `out` the text the viewer
-// copies to the clipboard after choosing that file; all through one ExifTool (or --jobs).
-// Returns a DumpStatus.
-[[nodiscard]] int run_dump(
-    const QByteArrayList &arguments, QIODevice &out, QIODevice &err, DumpOutput::Terminals terminals = {});
+// copies to the clipboard after choosing that file. One file alone goes through one ExifTool
+// run for it, as in the viewer; several through ExifTools kept running (--jobs). Returns a
+// DumpStatus.
+[[nodiscard]] int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, const DumpSetting &setting);
+
+// How many ExifTools work side by side when --jobs does not say: one per processor, but at
+// most 8: each has its own memory, and loads ExifTool first.
+[[nodiscard]] int automatic_jobs(int processors);
 
 // The message for a failed write, as a line for standard error.
 [[nodiscard]] QByteArray write_error_line(const QString &reason);

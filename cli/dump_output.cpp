@@ -41,9 +41,15 @@ bool DumpOutput::write(const QString &text)
     if (!write_error_.isEmpty())
         return false;
     const QByteArray bytes = (terminals_.out ? terminal_safe(text) : text).toUtf8();
-    if (out_.write(bytes) != bytes.size()) {
-        write_error_ = out_.errorString();
-        return false;
+    // A write that stops short says nothing of why; the write of the rest then fails with the
+    // system's reason (a pipe without reader, a full disk).
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 count = out_.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            write_error_ = out_.errorString();
+            return false;
+        }
+        written += count;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "dump_scheduler.h"
 
-#include "exiftool_path.h"
 #include "exiftool_session.h"
 #include "extraction.h"
 
@@ -10,115 +9,182 @@
 #include <map>
 
 namespace kestrova {
+
+ExifToolSessions::ExifToolSessions(QString exiftool, ExifToolOptions options)
+    : exiftool_(std::move(exiftool))
+    , options_(options)
+{
+}
+
+ExifToolSessions::~ExifToolSessions() = default;
+
+ExifToolSession &ExifToolSessions::at(std::size_t index)
+{
+    while (sessions_.size() <= index)
+        sessions_.push_back(std::make_unique<ExifToolSession>(exiftool_, options_));
+    return *sessions_[index];
+}
+
+FileTypes ask_file_types(ExifToolSession &session)
+{
+    QEventLoop loop;
+    std::optional<ExifToolReply> reply;
+    QString problem;
+    const CommandId id = session.send({ "-listf" });
+    QObject::connect(&session, &ExifToolSession::answered, &loop, [&](CommandId answered, const ExifToolReply &r) {
+        if (answered == id) {
+            reply = r;
+            loop.quit();
+        }
+    });
+    QObject::connect(&session, &ExifToolSession::failed, &loop, [&](CommandId failed, const QString &description) {
+        if (failed == id) {
+            problem = description;
+            loop.quit();
+        }
+    });
+    loop.exec();
+    if (!reply)
+        throw ExifToolError(problem.toStdString());
+    FileTypes types = file_types_of_listing(reply->output);
+    if (types.isEmpty())
+        throw ExifToolError("ExifTool did not list the file types it reads");
+    return types;
+}
+
 namespace {
 
 class Scheduler {
 public:
-    Scheduler(const std::vector<DumpItem> &items, ExifToolSessions &sessions, int jobs, const DeliverOutcome &deliver)
-        : items_(items)
+    Scheduler(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
+        : source_(source)
         , sessions_(sessions)
-        , jobs_(static_cast<std::size_t>(jobs))
-        , working_on_(jobs_)
+        , jobs_(jobs)
+        , commands_(jobs)
+        , listening_(jobs)
         , deliver_(deliver)
     {
-        for (std::size_t slot = 0; slot < sessions_.size() && slot < jobs_; ++slot)
-            listen_to(slot);
     }
 
     bool run()
     {
-        send_more();
-        deliver_ready();
-        if (!stopped_ && next_to_deliver_ < items_.size())
+        advance();
+        if (!done())
             loop_.exec();
         return !stopped_;
     }
 
 private:
-    // Outcomes may run ahead of the one printed next by this many files, no more.
-    std::size_t ahead_limit() const { return 4 * jobs_; }
+    struct Entry {
+        DumpItem item;
+        std::optional<ExtractionOutcome> outcome;
+    };
+
+    // Outcomes may run ahead of the one delivered next by this many items, no more.
+    std::size_t window_limit() const { return 4 * jobs_; }
     // Each ExifTool gets its next file before it has answered the one it reads, so that it
     // never waits for this program between two files.
     static constexpr std::size_t commands_per_session = 2;
 
-    ExifToolSession &session(std::size_t slot)
+    bool done() const { return stopped_ || (source_ended_ && window_.empty()); }
+
+    void advance()
     {
-        while (sessions_.size() <= slot) {
-            sessions_.push_back(std::make_unique<ExifToolSession>(EXIFTOOL_PATH));
-            listen_to(sessions_.size() - 1);
+        do
+            send_more();
+        while (deliver_ready());
+        if (done())
+            loop_.quit();
+    }
+
+    // First one command for each ExifTool, so that few files are spread over them all, then
+    // the second.
+    void send_more()
+    {
+        for (std::size_t depth = 1; depth <= commands_per_session; ++depth)
+            for (std::size_t slot = 0; slot < jobs_; ++slot)
+                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_)
+                    take_next(slot);
+    }
+
+    void take_next(std::size_t slot)
+    {
+        std::optional<DumpItem> item = source_.next();
+        if (!item) {
+            source_ended_ = true;
+            return;
         }
-        return *sessions_[slot];
+        window_.push_back({ std::move(*item), {} });
+        const std::size_t sequence = first_sequence_ + window_.size() - 1;
+        if (const std::optional<QString> &failure = window_.back().item.failure) {
+            window_.back().outcome = failed_outcome(*failure);
+            return;
+        }
+        if (!listening_[slot]) {
+            listen_to(slot);
+            listening_[slot] = true;
+        }
+        const CommandId id = sessions_.at(slot).send(extraction_arguments(window_.back().item.path));
+        sent_.emplace(std::pair(slot, id), sequence);
+        ++commands_[slot];
     }
 
     // For as long as this scheduler lives (its event loop is the connections' context).
     void listen_to(std::size_t slot)
     {
-        ExifToolSession *session = sessions_[slot].get();
-        QObject::connect(session, &ExifToolSession::answered, &loop_, [this, slot](const ExifToolReply &reply) {
-            finished(slot,
-                outcome_of_reply(
-                    std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-                    reply.error_line));
-        });
-        QObject::connect(session, &ExifToolSession::failed, &loop_,
-            [this, slot](const QString &description) { finished(slot, failed_outcome(description)); });
+        ExifToolSession &session = sessions_.at(slot);
+        QObject::connect(&session, &ExifToolSession::answered, &loop_,
+            [this, slot](CommandId id, const ExifToolReply &reply) { finished(slot, id, outcome_of(reply)); });
+        QObject::connect(
+            &session, &ExifToolSession::failed, &loop_, [this, slot](CommandId id, const QString &description) {
+                finished(slot, id, failed_outcome(description));
+            });
     }
 
-    void send_more()
+    void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome)
     {
-        for (std::size_t slot = 0; slot < jobs_ && !stopped_; ++slot) {
-            while (next_to_send_ < items_.size() && next_to_send_ < next_to_deliver_ + ahead_limit()
-                && working_on_[slot].size() < commands_per_session) {
-                const std::size_t index = next_to_send_++;
-                const DumpItem &item = items_[index];
-                if (item.failure) {
-                    waiting_.emplace(index, failed_outcome(*item.failure));
-                    continue;
-                }
-                working_on_[slot].push_back(index);
-                session(slot).send({ "-j", path_argument(item.path) });
-            }
+        const auto sent = sent_.find(std::pair(slot, id));
+        if (sent == sent_.end())
+            return; // not one of this scheduler's commands
+        window_[sent->second - first_sequence_].outcome = std::move(outcome);
+        sent_.erase(sent);
+        --commands_[slot];
+        advance();
+    }
+
+    // Delivers the outcomes at the front of the window; whether it delivered any.
+    bool deliver_ready()
+    {
+        bool delivered = false;
+        while (!stopped_ && !window_.empty() && window_.front().outcome) {
+            const Entry entry = std::move(window_.front());
+            window_.pop_front();
+            ++first_sequence_;
+            delivered = true;
+            stopped_ = !deliver_(entry.item, *entry.outcome);
         }
+        return delivered;
     }
 
-    void finished(std::size_t slot, ExtractionOutcome outcome)
-    {
-        waiting_.emplace(working_on_[slot].front(), std::move(outcome));
-        working_on_[slot].pop_front();
-        deliver_ready();
-        send_more();
-    }
-
-    void deliver_ready()
-    {
-        for (auto next = waiting_.find(next_to_deliver_); next != waiting_.end() && !stopped_;
-             next = waiting_.find(next_to_deliver_)) {
-            const ExtractionOutcome outcome = std::move(next->second);
-            waiting_.erase(next);
-            stopped_ = !deliver_(items_[next_to_deliver_++], outcome);
-        }
-        if (stopped_ || next_to_deliver_ == items_.size())
-            loop_.quit();
-    }
-
-    const std::vector<DumpItem> &items_;
+    FileSource &source_;
     ExifToolSessions &sessions_;
     std::size_t jobs_;
-    std::vector<std::deque<std::size_t>> working_on_; // by session: the items sent to it, in order
+    std::vector<std::size_t> commands_; // by session: commands in flight
+    std::vector<bool> listening_; // by session
     const DeliverOutcome &deliver_;
-    std::map<std::size_t, ExtractionOutcome> waiting_;
-    std::size_t next_to_send_ = 0;
-    std::size_t next_to_deliver_ = 0;
+    std::deque<Entry> window_; // from the next item to deliver on, in order
+    std::size_t first_sequence_ = 0; // the place of the window's front among all items
+    std::map<std::pair<std::size_t, CommandId>, std::size_t> sent_; // to the place of its item
+    bool source_ended_ = false;
     bool stopped_ = false;
     QEventLoop loop_;
 };
 
 } // namespace
 
-bool extract_in_order(
-    const std::vector<DumpItem> &items, ExifToolSessions &sessions, int jobs, const DeliverOutcome &deliver)
+bool extract_in_order(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
 {
-    return Scheduler(items, sessions, jobs, deliver).run();
+    return Scheduler(source, sessions, jobs, deliver).run();
 }
 
 } // namespace kestrova

@@ -1,34 +1,45 @@
 #pragma once
 
+#include "exiftool_client.h"
+#include "file_source.h"
 #include "outcome.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace kestrova {
 
 class ExifToolSession;
 
-// One file to print: its path as ExifTool is handed it and, for a folder ExifTool could not
-// list, the failure that stands in for its files.
-struct DumpItem {
-    QByteArray path;
-    std::optional<QString> failure;
+// The ExifTools of one run, in their stay-open sessions, each started when first asked for.
+class ExifToolSessions {
+public:
+    ExifToolSessions(QString exiftool, ExifToolOptions options);
+    ~ExifToolSessions();
+    ExifToolSessions(const ExifToolSessions &) = delete;
+    ExifToolSessions &operator=(const ExifToolSessions &) = delete;
+
+    [[nodiscard]] ExifToolSession &at(std::size_t index);
+
+private:
+    QString exiftool_;
+    ExifToolOptions options_;
+    std::vector<std::unique_ptr<ExifToolSession>> sessions_;
 };
 
-using ExifToolSessions = std::vector<std::unique_ptr<ExifToolSession>>;
+// Asks ExifTool, through `session`, which file types it reads in a folder. Throws
+// ExifToolError when it cannot tell.
+[[nodiscard]] FileTypes ask_file_types(ExifToolSession &session);
 
-// Gets the outcome of each item from up to `jobs` ExifTool sessions side by side (adding to
-// `sessions` as needed) and hands it to `deliver` in the order of the items. Only a few
-// outcomes wait for their turn at any time, so memory stays flat however many items there
-// are. Stops early, returning false, when `deliver` returns false.
+// Gets the outcome of each item of `source` from up to `jobs` ExifTools side by side and
+// hands it to `deliver` in the order of the items. Only a few outcomes wait for their turn
+// at any time, so memory stays flat however many items there are. Stops early, returning
+// false, when `deliver` returns false.
 using DeliverOutcome = std::function<bool(const DumpItem &, const ExtractionOutcome &)>;
 [[nodiscard]] bool extract_in_order(
-    const std::vector<DumpItem> &items, ExifToolSessions &sessions, int jobs, const DeliverOutcome &deliver);
+    FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver);
 
 } // namespace kestrova

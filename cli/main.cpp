@@ -1,8 +1,10 @@
 #include "dump.h"
+#include "exiftool_path.h"
 #include "platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    kestrova::prepare_standard_streams();
+    kestrova::prepare_process();
     kestrova::stop_exiftool_on_termination_signals();
     const QByteArrayList arguments = kestrova::program_arguments(argc, argv);
     // Qt sees none of the arguments: it would take out of argv those it knows as its own.
@@ -22,8 +24,11 @@ int main(int argc, char *argv[])
     QFile err;
     out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    int status
-        = kestrova::run_dump(arguments, out, err, { kestrova::is_terminal(stdout), kestrova::is_terminal(stderr) });
+    kestrova::DumpSetting setting;
+    setting.exiftool = kestrova::EXIFTOOL_PATH;
+    setting.terminals = { kestrova::is_terminal(stdout), kestrova::is_terminal(stderr) };
+    setting.processors = QThread::idealThreadCount();
+    int status = kestrova::run_dump(arguments, out, err, setting);
     out.close();
     // Closing standard output reports what the system could not write in the end.
     if (std::fclose(stdout) != 0 && status != kestrova::dump_write_failed) {

@@ -2,31 +2,44 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QString>
 
 #include <cstdio>
+#include <optional>
 
 namespace kestrova {
 
 // What kestrova-dump needs of the system, one file per kind of system (platform_posix.cpp,
-// platform_windows.cpp).
+// platform_windows.cpp). Paths are as program_arguments gives them.
 
 // The program's arguments after its name, as the bytes to hand ExifTool: on POSIX exactly as
 // they came in argv; on Windows taken from the wide command line and written as UTF-8, since
 // argv there is in the ANSI code page, which cannot hold every file name.
 [[nodiscard]] QByteArrayList program_arguments(int argc, char *argv[]);
 
-// Readies the standard streams before anything else runs. On POSIX a closed one is reopened
-// on /dev/null for reading, so that writing to it still fails and no pipe takes its number;
-// on Windows standard output is made binary, so that a line feed stays one byte.
-void prepare_standard_streams();
+// Readies the process before anything else runs. On POSIX a write to a pipe whose reader has
+// gone fails with EPIPE instead of killing the program, and a closed standard stream is
+// reopened on /dev/null for reading, so that writing to it still fails and no pipe takes its
+// number; on Windows standard output is made binary, so that a line feed stays one byte.
+void prepare_process();
 
 [[nodiscard]] bool is_terminal(std::FILE *stream);
 
-// Whether `path`, as program_arguments gives it, names a directory.
-[[nodiscard]] bool is_directory(const QByteArray &path);
+// What tells a directory apart from every other (the device and inode on POSIX), following
+// symbolic links; nothing when `path` names no directory.
+[[nodiscard]] std::optional<QByteArray> directory_identity(const QByteArray &path);
+
+// The names in the directory `path`, but "." and "..", in the order the system gives them,
+// which is the order ExifTool reads them in. On failure, why.
+struct DirectoryNames {
+    QByteArrayList names;
+    QString problem;
+};
+[[nodiscard]] DirectoryNames read_directory(const QByteArray &path);
 
 // On POSIX, SIGINT, SIGTERM and SIGHUP kill every ExifTool first and then end the program as
-// before. On Windows there is nothing to do: the job objects end them with the program.
+// before; a signal that was ignored when the program started (nohup) stays ignored. On
+// Windows there is nothing to do: the job objects end them with the program.
 void stop_exiftool_on_termination_signals();
 
 } // namespace kestrova

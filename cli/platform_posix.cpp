@@ -2,7 +2,12 @@
 
 #include "process_group.h"
 
+#include <QByteArray>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +22,8 @@ void kill_exiftool_and_die(int signal_number)
     ::raise(signal_number);
 }
 
+QString system_error(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
 } // namespace
 
 QByteArrayList program_arguments(int argc, char *argv[])
@@ -27,8 +34,9 @@ QByteArrayList program_arguments(int argc, char *argv[])
     return arguments;
 }
 
-void prepare_standard_streams()
+void prepare_process()
 {
+    ::signal(SIGPIPE, SIG_IGN);
     // open takes the lowest free number, which is then `fd` itself.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1)
@@ -38,15 +46,45 @@ void prepare_standard_streams()
 
 bool is_terminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
 
-bool is_directory(const QByteArray &path)
+std::optional<QByteArray> directory_identity(const QByteArray &path)
 {
     struct stat status { };
-    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+        + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+}
+
+DirectoryNames read_directory(const QByteArray &path)
+{
+    DirectoryNames found;
+    DIR *directory = ::opendir(path.constData());
+    if (directory == nullptr) {
+        found.problem = system_error(errno);
+        return found;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(directory);
+        if (entry == nullptr) {
+            if (errno != 0)
+                found.problem = system_error(errno);
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            found.names.append(name);
+    }
+    ::closedir(directory);
+    return found;
 }
 
 void stop_exiftool_on_termination_signals()
 {
     for (const int signal_number : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction current { };
+        if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action { };
         action.sa_handler = kill_exiftool_and_die;
         sigemptyset(&action.sa_mask);

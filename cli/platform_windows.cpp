@@ -24,11 +24,44 @@ QByteArrayList program_arguments(int, char *[])
     return arguments;
 }
 
-void prepare_standard_streams() { _setmode(_fileno(stdout), _O_BINARY); }
+void prepare_process() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool is_terminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
 
-bool is_directory(const QByteArray &path) { return QFileInfo(QString::fromUtf8(path)).isDir(); }
+std::optional<QByteArray> directory_identity(const QByteArray &path)
+{
+    const QFileInfo info(QString::fromUtf8(path));
+    if (!info.isDir())
+        return std::nullopt;
+    return info.canonicalFilePath().toCaseFolded().toUtf8();
+}
+
+DirectoryNames read_directory(const QByteArray &path)
+{
+    // The system's wide functions give every name whole, where ExifTool falls back to 8.3
+    // short names for those with characters beyond the BMP.
+    DirectoryNames found;
+    QString pattern = QString::fromUtf8(path);
+    if (!pattern.endsWith(u'/') && !pattern.endsWith(u'\\'))
+        pattern += u'\\';
+    pattern += u'*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileExW(
+        reinterpret_cast<const wchar_t *>(pattern.utf16()), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        found.problem = qt_error_string(static_cast<int>(::GetLastError()));
+        return found;
+    }
+    do {
+        const QString name = QString::fromWCharArray(entry.cFileName);
+        if (name != u"." && name != u"..")
+            found.names.append(name.toUtf8());
+    } while (::FindNextFileW(search, &entry));
+    if (::GetLastError() != ERROR_NO_MORE_FILES)
+        found.problem = qt_error_string(static_cast<int>(::GetLastError()));
+    ::FindClose(search);
+    return found;
+}
 
 void stop_exiftool_on_termination_signals() { }
 

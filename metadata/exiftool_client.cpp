@@ -3,20 +3,27 @@
 #include "argument_file.h"
 #include "process_group.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace kestrova {
-namespace {
 
-QByteArrayList utf8_arguments(const QStringList &arguments)
+QByteArrayList exiftool_command(const QByteArrayList &arguments)
 {
-    QByteArrayList bytes { "-charset", "filename=utf8" };
-    for (const QString &argument : arguments)
-        bytes.append(argument.toUtf8());
-    return bytes;
+    QByteArrayList command;
+#if defined(Q_OS_WIN)
+    // Paths come as UTF-8; without this ExifTool would take them in the system code page.
+    command << "-charset"
+            << "filename=utf8";
+#endif
+    // -G0:1 names each tag's groups (EXIF:GPS:GPSLatitude), so tags of the same name in two
+    // places stay apart; ExifTool before 12.88 stops early in videos over 2 GB without
+    // largefilesupport.
+    command << "-G0:1"
+            << "-api"
+            << "largefilesupport=1";
+    return command + arguments;
 }
-
-} // namespace
 
 ExifToolClient::ExifToolClient(const QString &executable, ExifToolOptions options)
     : name_(executable)
@@ -33,24 +40,16 @@ ExifToolClient::~ExifToolClient()
     }
 }
 
-QStringList ExifToolClient::common_arguments()
-{
-    // -G0:1 names each tag's groups (EXIF:GPS:GPSLatitude), so tags of the same name in two
-    // places stay apart; ExifTool before 12.88 stops early in videos over 2 GB without
-    // largefilesupport.
-    return { QStringLiteral("-G0:1"), QStringLiteral("-api"), QStringLiteral("largefilesupport=1") };
-}
-
-ExifToolReply ExifToolClient::execute(const QStringList &arguments)
+ExifToolReply ExifToolClient::execute(const QByteArrayList &arguments)
 {
     start(arguments);
     return finish();
 }
 
-void ExifToolClient::start(const QStringList &arguments)
+void ExifToolClient::start(const QByteArrayList &arguments)
 {
-    const QStringList command = common_arguments() + arguments;
-    const QByteArray file = options_.arguments_through_stdin ? argument_file(utf8_arguments(command)) : QByteArray();
+    const QByteArrayList command = exiftool_command(arguments);
+    const QByteArray file = options_.arguments_through_stdin ? argument_file(command) : QByteArray();
     process_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>(*process_);
     error_head_.clear();
@@ -62,8 +61,11 @@ void ExifToolClient::start(const QStringList &arguments)
         process_->write(file);
         process_->closeWriteChannel();
     } else {
+        QStringList command_line;
+        for (const QByteArray &argument : command)
+            command_line.append(QFile::decodeName(argument));
         process_->setStandardInputFile(QProcess::nullDevice());
-        start_exiftool(*process_, *group_, name_, program_, command);
+        start_exiftool(*process_, *group_, name_, program_, command_line);
     }
 }
 
@@ -71,21 +73,33 @@ ExifToolReply ExifToolClient::finish()
 {
     const std::unique_ptr<QProcess> process = std::move(process_);
     const std::unique_ptr<ProcessGroup> group = std::move(group_);
-    // waitForFinished reads standard output and standard error together, so a flood on
-    // either never stalls ExifTool. It also answers false for a process that an event loop
-    // has already seen to its end, which is no time-out.
-    if (!process->waitForFinished(static_cast<int>(deadline_.remainingTime()))
-        && process->state() != QProcess::NotRunning) {
-        group->kill();
-        process->waitForFinished();
-        throw ExifToolError(QStringLiteral("ExifTool did not answer within %1 seconds")
-                                .arg(static_cast<double>(options_.time_limit.count()) / 1000.0)
-                                .toStdString());
+    // The reply is taken as it comes, so that one beyond the limit is stopped there. Waiting
+    // reads standard error too, so a flood on it never stalls ExifTool.
+    QByteArray output;
+    for (;;) {
+        output += process->readAllStandardOutput();
+        if (output.size() > options_.reply_limit)
+            give_up(*process, *group, reply_too_large_description(options_.reply_limit));
+        // Also true of a process that an event loop has already seen to its end.
+        if (process->state() == QProcess::NotRunning)
+            break;
+        if (deadline_.hasExpired())
+            give_up(*process, *group, time_out_description(options_.time_limit));
+        process->waitForReadyRead(static_cast<int>(deadline_.remainingTime()));
     }
+    // Whatever ExifTool left running in its group goes with it.
+    group->kill();
     if (process->exitStatus() == QProcess::CrashExit)
-        throw ExifToolError("ExifTool stopped before it finished its reply (it crashed or was killed)");
+        throw ExifToolError(stopped_description(true).toStdString());
     error_head_.append(process->readAllStandardError());
-    return { process->readAllStandardOutput(), error_head_.error_line() };
+    return { output, error_head_.error_line() };
+}
+
+void ExifToolClient::give_up(QProcess &process, ProcessGroup &group, const QString &description)
+{
+    group.kill();
+    process.waitForFinished();
+    throw ExifToolError(description.toStdString());
 }
 
 } // namespace kestrova

@@ -3,9 +3,9 @@
 #include "exiftool_process.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -25,8 +25,12 @@ public:
 struct ExifToolOptions {
     // No real file comes near this; only a file that never ends (such as /dev/zero) does.
     std::chrono::milliseconds time_limit { 30'000 };
-    // Windows hands command-line arguments over in the system code page, which cannot hold
-    // every file name; an argument file read from standard input is UTF-8.
+    // Far above the metadata of any real file (ExifTool leaves binary data out unless asked);
+    // only an ExifTool that writes without end comes near it.
+    qsizetype reply_limit = 256 * 1024 * 1024;
+    // Arguments through an argument file on standard input rather than the command line. On
+    // Windows always: its command line is in the system code page, which cannot hold every
+    // file name. Elsewhere where the arguments are bytes that need not be UTF-8.
 #if defined(Q_OS_WIN)
     bool arguments_through_stdin = true;
 #else
@@ -39,10 +43,13 @@ struct ExifToolReply {
     QString error_line; // ExifTool's own error message from standard error, if it gave one
 };
 
-// Runs ExifTool commands, one process per command, never through a shell. Every command
-// gets the common arguments first. A command's process, and whatever it started, is finished
-// and reaped before `finish` returns or throws, or else when the client is destroyed: nothing
-// outlives it (see ProcessGroup).
+// Every command's arguments as ExifTool is given them: the arguments common to all commands,
+// then `arguments` (bytes: UTF-8 on Windows, the file system's elsewhere).
+[[nodiscard]] QByteArrayList exiftool_command(const QByteArrayList &arguments);
+
+// Runs ExifTool commands, one process per command, never through a shell. A command's
+// process, and whatever it started, is finished and reaped before `finish` returns or throws,
+// or else when the client is destroyed: nothing outlives it (see ProcessGroup).
 class ExifToolClient {
 public:
     // Throws ExifToolError when `executable` (a path, or a bare name to look up on PATH)
@@ -55,18 +62,19 @@ public:
 
     // Runs one command and returns its reply once ExifTool has ended. ExifTool's exit code
     // is not a failure by itself: it exits with 1 for a file it cannot read and still
-    // replies. Throws ExifToolError when it cannot start, crashes or runs out of time.
-    [[nodiscard]] ExifToolReply execute(const QStringList &arguments);
+    // replies. Throws ExifToolError when it cannot start, crashes, runs out of time or
+    // replies beyond the limit.
+    [[nodiscard]] ExifToolReply execute(const QByteArrayList &arguments);
 
     // execute in two halves, so that other work can go on while ExifTool runs: `start`
     // throws when ExifTool cannot start, `finish` as execute does. The time limit runs from
     // `start`.
-    void start(const QStringList &arguments);
+    void start(const QByteArrayList &arguments);
     [[nodiscard]] ExifToolReply finish();
 
-    [[nodiscard]] static QStringList common_arguments();
-
 private:
+    [[noreturn]] void give_up(QProcess &process, ProcessGroup &group, const QString &description);
+
     QString name_;
     QString program_;
     ExifToolOptions options_;

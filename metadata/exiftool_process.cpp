@@ -69,6 +69,23 @@ void start_exiftool(QProcess &process, ProcessGroup &group, const QString &execu
     throw start_failure(executable, process.errorString());
 }
 
+QString time_out_description(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("ExifTool did not answer within %1 seconds").arg(static_cast<double>(limit.count()) / 1000.0);
+}
+
+QString stopped_description(bool crashed)
+{
+    return crashed ? QStringLiteral("ExifTool stopped before it finished its reply (it crashed or was killed)")
+                   : QStringLiteral("ExifTool stopped before it finished its reply");
+}
+
+QString reply_too_large_description(qsizetype limit)
+{
+    return QStringLiteral("ExifTool's reply is larger than %1 MB, more than any file's metadata")
+        .arg(limit / (1024 * 1024));
+}
+
 void ErrorHead::append(const QByteArray &bytes)
 {
     if (head_.size() < error_head_limit)

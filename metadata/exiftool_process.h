@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class QProcess;
 
 namespace kestrova {
@@ -18,6 +20,11 @@ class ProcessGroup;
 // when it cannot start, naming `executable` as the user gave it.
 void start_exiftool(QProcess &process, ProcessGroup &group, const QString &executable, const QString &program,
     const QStringList &arguments);
+
+// Why a command failed, in the same words whichever way ExifTool was run.
+[[nodiscard]] QString time_out_description(std::chrono::milliseconds limit);
+[[nodiscard]] QString stopped_description(bool crashed);
+[[nodiscard]] QString reply_too_large_description(qsizetype limit);
 
 // ExifTool's own message in the head of its standard error: its first "Error:" line, else its
 // first line, on one line and not too long; empty when it wrote nothing.

@@ -1,23 +1,47 @@
 #include "extraction.h"
 
-namespace kestrova {
+#include <QFile>
 
+namespace kestrova {
 namespace {
 
-bool needs_prefix(const QString &path)
+// Whether ExifTool can only take `path` for a file name as it is, by its first character. An
+// empty path stays empty too: "./" would name the current folder.
+bool keeps_as_it_is(const QByteArray &path)
 {
-    return !path.isEmpty() && (path.front() == u'-' || path.front() == u'#' || path.front().isSpace());
+    if (path.isEmpty())
+        return true;
+    const char first = path.front();
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9')
+        || first == '.' || first == '_' || first == '/'
+#if defined(Q_OS_WIN)
+        || first == '\\'
+#endif
+        ;
 }
 
 } // namespace
 
-QString path_argument(const QString &path) { return needs_prefix(path) ? QStringLiteral("./") + path : path; }
+QByteArray path_argument(const QByteArray &path) { return keeps_as_it_is(path) ? path : "./" + path; }
 
-QByteArray path_argument(const QByteArray &path) { return needs_prefix(QString::fromUtf8(path)) ? "./" + path : path; }
+QByteArray path_bytes(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
 
-QStringList extraction_arguments(const QString &path) { return { QStringLiteral("-j"), path_argument(path) }; }
+QByteArrayList extraction_arguments(const QByteArray &path) { return { "-j", path_argument(path) }; }
 
-ExtractionOutcome run_extraction(const QString &exiftool, const QString &path, const ExifToolOptions &options)
+ExtractionOutcome outcome_of(const ExifToolReply &reply)
+{
+    return outcome_of_reply(
+        std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), reply.error_line);
+}
+
+ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path, const ExifToolOptions &options)
 {
     try {
         ExifToolReply reply;
@@ -25,9 +49,7 @@ ExtractionOutcome run_extraction(const QString &exiftool, const QString &path, c
             ExifToolClient client(exiftool, options);
             reply = client.execute(extraction_arguments(path));
         }
-        return outcome_of_reply(
-            std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-            reply.error_line);
+        return outcome_of(reply);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
@@ -37,7 +59,7 @@ ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &opt
 {
     try {
         client_.emplace(exiftool, options);
-        client_->start({ QStringLiteral("-ver") });
+        client_->start({ "-ver" });
     } catch (const ExifToolError &) {
         client_.reset();
     }

@@ -3,26 +3,35 @@
 #include "exiftool_client.h"
 #include "outcome.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace kestrova {
 
-// A path as ExifTool must be given it: a relative path that it would read as an option (or
-// an argument file as a comment or blank) as ./path instead.
-[[nodiscard]] QString path_argument(const QString &path);
-// The same for a path as bytes (UTF-8, or on POSIX the bytes of the file name).
+// A path as ExifTool must be given it, so that it can only ever be read as a file name: one
+// that does not begin with an ASCII letter or digit, '.', '_' or a slash goes behind "./".
+// ExifTool reads an argument that begins with '-' or U+2212 MINUS SIGN as an option, an
+// argument file's line that begins with '#' as a comment and one that begins with a blank
+// without it; whatever else a later version may take so cannot begin a kept path either.
 [[nodiscard]] QByteArray path_argument(const QByteArray &path);
 
-// The arguments of one extraction: "-j" and the path_argument.
-[[nodiscard]] QStringList extraction_arguments(const QString &path);
+// A path of the file system as the bytes to hand ExifTool: UTF-8 on Windows, the file name's
+// own bytes elsewhere.
+[[nodiscard]] QByteArray path_bytes(const QString &path);
 
-// Opens a client with `exiftool`, extracts the metadata of `path`, decodes it and closes
-// the client; every failure ends in the error outcome.
+// The arguments of one extraction: "-j" and the path_argument.
+[[nodiscard]] QByteArrayList extraction_arguments(const QByteArray &path);
+
+// The outcome of one extraction from ExifTool's reply to it.
+[[nodiscard]] ExtractionOutcome outcome_of(const ExifToolReply &reply);
+
+// Opens a client with `exiftool`, extracts the metadata of `path` (bytes, as path_bytes
+// gives them), decodes it and closes the client; every failure ends in the error outcome.
 [[nodiscard]] ExtractionOutcome run_extraction(
-    const QString &exiftool, const QString &path, const ExifToolOptions &options = {});
+    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options = {});
 
 // The start-up probe, "-ver". It starts on construction, so that other work can go on while
 // ExifTool loads; `succeeded` waits for its end and closes the client.

@@ -14,6 +14,10 @@
 namespace kestrova {
 namespace {
 
+// Whole keys, as delivered, that are never shown. The viewer asks ExifTool for group-prefixed
+// keys (-G0:1), so in its replies these match nothing: File:System:Directory and
+// File:FileTypeExtension are shown, and ExifTool:ExifToolVersion goes with its namespace. That
+// is the rule, not an oversight: only a key without a group prefix is skipped by name.
 constexpr std::array<std::string_view, 8> skip_keys = {
     "Directory",
     "MakerNotes",

@@ -4,13 +4,18 @@
 
 namespace kestrova {
 
-// A child process and every process it starts, taken as one: they die with this program
-// (on Linux by the parent-death signal, on Windows with the job object that holds them) and
-// are killed together, so that the real ExifTool behind a wrapper script goes as well.
+// A child process and every process it starts, taken as one: killed together, so that the
+// real ExifTool behind a wrapper script goes as well, and ended with this program however it
+// ends. On Windows the job object that holds them sees to that. On POSIX the child leads a
+// process group of its own, which also holds a watchdog: a small process that waits for this
+// program's end (on a pipe that only this program can write to) and then kills the group. On
+// Linux the child also gets the parent-death signal, which would reach only the child itself,
+// not what a wrapper started.
 class ProcessGroup {
 public:
     // Prepares `process`: call before it is started, and `started` once it runs.
     explicit ProcessGroup(QProcess &process);
+    // Ends whatever is left of the group.
     ~ProcessGroup();
     ProcessGroup(const ProcessGroup &) = delete;
     ProcessGroup &operator=(const ProcessGroup &) = delete;
@@ -31,8 +36,7 @@ private:
 };
 
 #if !defined(Q_OS_WIN)
-// Kills every group of this program whose child has not been reaped yet. Safe to call in a
-// signal handler.
+// Kills every group of this program that has not ended yet. Safe to call in a signal handler.
 void kill_every_process_group() noexcept;
 #endif
 

@@ -1,8 +1,8 @@
 // The logo on a scaled screen (run with QT_SCALE_FACTOR at 1, 1.5 and 2): drawn from one pixel
 // of its own per pixel of the screen, while the label keeps its logical size.
 #include "exif_viewer_app.h"
+#include "scoped_current_dir.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -18,10 +18,12 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QFile::copy(QFINDTESTDATA("../../resources/Kestrova.png"), dir.filePath("Kestrova.png")));
-        const QString old_dir = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ExifViewerApp window;
-        QDir::setCurrent(old_dir);
+        std::unique_ptr<ExifViewerApp> made;
+        {
+            const ScopedCurrentDir in_dir(dir.path()); // where the window finds its logo
+            made = std::make_unique<ExifViewerApp>();
+        }
+        ExifViewerApp &window = *made;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -1,5 +1,6 @@
 #include "clipboard_text.h"
 #include "exif_viewer_app.h"
+#include "scoped_current_dir.h"
 #include "stand_in_exiftool.h"
 #include "startup.h"
 #include "tree_picture.h"
@@ -57,19 +58,6 @@ void post_space_key(QWidget *button)
         QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
 }
 
-class ScopedCurrentDir {
-public:
-    explicit ScopedCurrentDir(const QString &dir)
-        : old_(QDir::currentPath())
-    {
-        QDir::setCurrent(dir);
-    }
-    ~ScopedCurrentDir() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
-
 } // namespace
 
 class TestViewer : public QObject {
@@ -86,33 +74,42 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(800, 700));
         QCOMPARE(window.maximumSize(), QSize(800, 700));
 
-        auto *layout = qobject_cast<QVBoxLayout *>(window.layout());
-        QVERIFY(layout != nullptr);
-        // header, spacing, select button, spacing, label, spacing, tree, help, copy
-        QCOMPARE(layout->count(), 9);
-        auto *header = qobject_cast<QHBoxLayout *>(layout->itemAt(0)->layout());
-        QVERIFY(header != nullptr);
-        QCOMPARE(header->alignment(), Qt::AlignCenter);
-        QCOMPARE(header->itemAt(0)->widget()->objectName(), QString("logo_label"));
-        auto *title = qobject_cast<QLabel *>(header->itemAt(1)->widget());
+        auto *header = window.findChild<QHBoxLayout *>();
+        auto *logo = window.findChild<QLabel *>("logo_label");
+        auto *title = window.findChild<QLabel *>("title_label");
+        auto *select = window.findChild<QPushButton *>("select_button");
+        auto *help = window.findChild<QPushButton *>("help_button");
+        auto *copy = window.findChild<QPushButton *>("copy_button");
+        QVERIFY(header && logo && title && select && help && copy);
+        QCOMPARE(window.findChild<QLabel *>("file_label"), window.file_label);
+        QCOMPARE(window.findChild<QTreeWidget *>("result_tree"), window.result_tree);
+
+        // Top to bottom: the header, the select button, the file label, the tree, Help and copy;
+        // 10 pixels more than the layout's own spacing after each of the first three.
+        const int spacing = window.layout()->spacing();
+        const auto gap
+            = [](const QRect &above, const QWidget *below) { return below->geometry().top() - above.bottom() - 1; };
+        QCOMPARE(gap(header->geometry(), select), spacing + 10);
+        QCOMPARE(gap(select->geometry(), window.file_label), spacing + 10);
+        QCOMPARE(gap(window.file_label->geometry(), window.result_tree), spacing + 10);
+        QCOMPARE(gap(window.result_tree->geometry(), help), spacing);
+        QCOMPARE(gap(help->geometry(), copy), spacing);
+
+        // The header: logo, then title, side by side and centred as a whole.
+        QCOMPARE(header->indexOf(logo), 0);
+        QCOMPARE(header->indexOf(title), 1);
+        QCOMPARE(window.layout()->itemAt(window.layout()->indexOf(header))->alignment(), Qt::AlignCenter);
         QCOMPARE(title->text(), QString("Kestrova"));
         QCOMPARE(title->styleSheet(), QString("font-size: 24px; font-weight: bold;"));
-        for (int spacing : { 1, 3, 5 }) {
-            QVERIFY(layout->itemAt(spacing)->spacerItem() != nullptr);
-            QCOMPARE(layout->itemAt(spacing)->sizeHint().height(), 10);
-        }
 
-        auto *select = qobject_cast<QPushButton *>(layout->itemAt(2)->widget());
         QCOMPARE(select->text(), QString("Select Image or Video"));
-        QCOMPARE(layout->itemAt(2)->alignment(), Qt::AlignCenter);
+        QCOMPARE(window.layout()->itemAt(window.layout()->indexOf(select))->alignment(), Qt::AlignCenter);
         QCOMPARE(select->width(), select->sizeHint().width());
 
-        QCOMPARE(layout->itemAt(4)->widget(), window.file_label);
         QCOMPARE(window.file_label->text(), QString("No file selected"));
         QCOMPARE(window.file_label->alignment(), Qt::AlignCenter);
         QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
 
-        QCOMPARE(layout->itemAt(6)->widget(), window.result_tree);
         QCOMPARE(window.result_tree->columnCount(), 2);
         QCOMPARE(window.result_tree->headerItem()->text(0), QString("Tag"));
         QCOMPARE(window.result_tree->headerItem()->text(1), QString("Value"));
@@ -120,13 +117,11 @@ private slots:
         QVERIFY(!window.result_tree->isSortingEnabled());
         QCOMPARE(window.result_tree->topLevelItemCount(), 0);
 
-        auto *help = qobject_cast<QPushButton *>(layout->itemAt(7)->widget());
         QCOMPARE(help->text(), QString("Help"));
         QCOMPARE(help->toolTip(), QString("Show Log Folder Location Guide"));
         QCOMPARE(help->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         QCOMPARE(help->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
 
-        auto *copy = qobject_cast<QPushButton *>(layout->itemAt(8)->widget());
         QCOMPARE(copy->text(), QString("Copy Output to Clipboard"));
         QCOMPARE(copy->sizePolicy(), QPushButton().sizePolicy());
         // The Help and copy buttons span the window's width; the select button does not.

@@ -1,9 +1,11 @@
 #include "clipboard_text.h"
 #include "command_line.h"
 #include "dump.h"
+#include "dump_scheduler.h"
 #include "dump_stand_ins.h"
+#include "exiftool_session.h"
 #include "extraction.h"
-#include "folder_listing.h"
+#include "file_source.h"
 #include "stand_in_exiftool.h"
 
 #include <QBuffer>
@@ -25,29 +27,60 @@ struct Dump {
     QByteArray err;
 };
 
-Dump dump(const QByteArrayList &arguments, DumpOutput::Terminals terminals = {})
+DumpSetting setting_for(const QString &exiftool, DumpOutput::Terminals terminals = {}, int processors = 1)
+{
+    DumpSetting setting;
+    setting.exiftool = exiftool;
+    setting.terminals = terminals;
+    setting.processors = processors;
+    return setting;
+}
+
+Dump dump(
+    const QString &exiftool, const QByteArrayList &arguments, DumpOutput::Terminals terminals = {}, int processors = 1)
 {
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    const int status = run_dump(arguments, out, err, terminals);
+    const int status = run_dump(arguments, out, err, setting_for(exiftool, terminals, processors));
     return { status, out.data(), err.data() };
 }
 
-// A device every write to which fails, as a full disk does.
-class FullDevice : public QIODevice {
+// A device that takes `room` bytes, a few at a time, and fails every write after them, as a
+// disk that fills up does.
+class FillingDevice : public QIODevice {
 public:
-    FullDevice()
+    explicit FillingDevice(qint64 room)
+        : room_(room)
     {
         open(QIODevice::WriteOnly);
-        setErrorString("No space left on device");
     }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (room_ == 0) {
+            setErrorString("No space left on device");
+            return -1;
+        }
+        const qint64 taken = std::min({ size, room_, qint64(3) });
+        room_ -= taken;
+        return taken;
+    }
+
+private:
+    qint64 room_;
 };
+
+QStringList paths_of(FileSource source)
+{
+    QStringList paths;
+    while (const std::optional<DumpItem> item = source.next())
+        paths << QString::fromUtf8(item->path) + (item->failure ? " / " + *item->failure : QString());
+    return paths;
+}
 
 void write_file(const QString &path, const QByteArray &content)
 {
@@ -82,7 +115,7 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<CommandLine>("expected");
-        const auto dump = [](QByteArrayList files, bool quiet = false, bool recursive = false, int jobs = 1) {
+        const auto dump = [](QByteArrayList files, bool quiet = false, bool recursive = false, int jobs = 0) {
             CommandLine line;
             line.files = std::move(files);
             line.quiet = quiet;
@@ -133,25 +166,75 @@ private slots:
         QCOMPARE(line, expected);
     }
 
-    void csv_listing_data() const
+    void file_types_data() const
     {
-        QTest::addColumn<QByteArray>("csv");
-        QTest::addColumn<QByteArrayList>("paths");
-        QTest::newRow("no file") << QByteArray("SourceFile\n") << QByteArrayList {};
-        QTest::newRow("plain") << QByteArray("SourceFile\n./a.jpg\nd/b c.jpg\n")
-                               << QByteArrayList { "./a.jpg", "d/b c.jpg" };
-        QTest::newRow("quoted") << QByteArray("SourceFile\n\"./q\"\"u,o.jpg\"\n\"./a\nb.jpg\"\n\" lead.jpg\"\n")
-                                << QByteArrayList { "./q\"u,o.jpg", "./a\nb.jpg", " lead.jpg" };
-        QTest::newRow("CR LF") << QByteArray("SourceFile\r\nC:/p/a.jpg\r\n\"C:/p/b,c.jpg\"\r\n")
-                               << QByteArrayList { "C:/p/a.jpg", "C:/p/b,c.jpg" };
-        QTest::newRow("bytes that are not UTF-8")
-            << QByteArray("SourceFile\n./\xff.jpg\n") << QByteArrayList { "./\xff.jpg" };
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("an extension of the list") << QByteArray("a.jpg") << true;
+        QTest::newRow("in upper case") << QByteArray("a.JPG") << true;
+        QTest::newRow("the last extension counts") << QByteArray("a.jpg.txt") << true;
+        QTest::newRow("an extension not in the list") << QByteArray("a.jpeg") << false;
+        QTest::newRow("a hidden file") << QByteArray(".a.jpg") << true;
+        QTest::newRow("no extension: the whole name") << QByteArray("txt") << true;
+        QTest::newRow("no extension, no type") << QByteArray("notes") << false;
+        QTest::newRow("a name ending in a dot") << QByteArray("a.") << false;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff.jpg") << true;
     }
-    void csv_listing() const
+    void file_types() const
     {
-        QFETCH(QByteArray, csv);
-        QFETCH(QByteArrayList, paths);
-        QCOMPARE(csv_source_files(csv), paths);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, read);
+        const FileTypes types = file_types_of_listing("Supported file extensions:\r\n  JPG TIF\r\n  TXT\r\n");
+        QCOMPARE(types, (FileTypes { "JPG", "TIF", "TXT" }));
+        QCOMPARE(reads_in_folders(name, types), read);
+    }
+
+    // The files of a folder, as ExifTool reads them: its own, with -r those of its subfolders
+    // but hidden ones, each once.
+    void files_of_folders() const
+    {
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath("sub/deeper") && top.mkpath(".hidden"));
+        for (const char *name :
+            { "a.jpg", "b.TXT", "c.unknown", "jpg", ".d.jpg", "sub/e.jpg", "sub/deeper/f.txt", ".hidden/g.jpg" })
+            write_file(top.filePath(name), "x\n");
+        QVERIFY(QFile::link(top.path(), top.filePath("sub/loop")));
+        const QString t = top.path();
+        const FileTypes types { "JPG", "TXT" };
+        const auto sorted = [](QStringList paths) {
+            paths.sort();
+            return paths;
+        };
+        const QStringList flat { t + "/.d.jpg", t + "/a.jpg", t + "/b.TXT", t + "/jpg" };
+        QCOMPARE(sorted(paths_of(FileSource({ QFile::encodeName(t) }, false, types))), flat);
+        QCOMPARE(sorted(paths_of(FileSource({ QFile::encodeName(t) }, true, types))),
+            sorted(flat + QStringList { t + "/sub/e.jpg", t + "/sub/deeper/f.txt" }));
+        // A folder's path as given, and then '/': never two of them.
+        QCOMPARE(sorted(paths_of(FileSource({ QFile::encodeName(t + "/sub/deeper/") }, true, types))),
+            QStringList { t + "/sub/deeper/f.txt" });
+        // Files, missing or not, go as they are, in their place among the folders.
+        QCOMPARE(
+            paths_of(FileSource({ "x.unknown", QFile::encodeName(t + "/sub/deeper"), "missing.jpg" }, true, types)),
+            (QStringList { "x.unknown", t + "/sub/deeper/f.txt", "missing.jpg" }));
+        QCOMPARE(paths_of(FileSource({ "a.jpg", QFile::encodeName(t + "/sub") }, false, {}, "no types")),
+            (QStringList { "a.jpg", t + "/sub / no types" }));
+    }
+
+    // A folder is read as its files are needed, so that printing starts at once however many
+    // files a folder holds: a file made while the first is printed is found.
+    void folders_read_as_needed() const
+    {
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath("one") && top.mkpath("two"));
+        write_file(top.filePath("one/a.jpg"), "x\n");
+        FileSource source(
+            { QFile::encodeName(top.filePath("one")), QFile::encodeName(top.filePath("two")) }, false, { "JPG" });
+        QCOMPARE(source.next(), (DumpItem { QFile::encodeName(top.filePath("one/a.jpg")), {} }));
+        write_file(top.filePath("two/later.jpg"), "x\n");
+        QCOMPARE(source.next(), (DumpItem { QFile::encodeName(top.filePath("two/later.jpg")), {} }));
+        QCOMPARE(source.next(), std::nullopt);
     }
 
     void terminal_safe_data() const
@@ -173,33 +256,121 @@ private slots:
         QCOMPARE(kestrova::terminal_safe(text), shown);
     }
 
+    // One file alone goes through one ExifTool run, as in the viewer; several through one
+    // ExifTool kept running.
     void headers_between_files_unless_quiet() const
     {
         const StandInExifTool exiftool(stay_open_body(reply_with_path()));
         const QByteArray a = "--- General ---\nSourceFile: a.jpg\n";
         const QByteArray b = "--- General ---\nSourceFile: b.jpg\n";
-        QCOMPARE(dump({ "a.jpg" }).out, a);
-        QCOMPARE(dump({ "a.jpg", "b.jpg" }).out, "==> a.jpg <==\n" + a + "\n==> b.jpg <==\n" + b);
-        QCOMPARE(dump({ "-q", "a.jpg", "b.jpg" }).out, a + b);
-        // All files through one ExifTool.
+        QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out, a);
+        QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
+        QCOMPARE(dump(exiftool.program(), { "a.jpg", "b.jpg" }).out, "==> a.jpg <==\n" + a + "\n==> b.jpg <==\n" + b);
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
+        QCOMPARE(dump(exiftool.program(), { "-q", "a.jpg", "b.jpg" }).out, a + b);
     }
 
+    // Several ExifTools side by side, as many as asked for, or by default one per processor
+    // but no more than there are files; the output keeps the order of the files.
+    void jobs_side_by_side_keep_the_order_of_the_files_data() const
+    {
+        QTest::addColumn<QByteArrayList>("options");
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("exiftools");
+        QTest::newRow("--jobs 3") << QByteArrayList { "--jobs", "3" } << 1 << 9 << 3;
+        QTest::newRow("--jobs 1 on four processors") << QByteArrayList { "--jobs", "1" } << 4 << 9 << 1;
+        QTest::newRow("by default, one processor") << QByteArrayList {} << 1 << 9 << 1;
+        QTest::newRow("by default, three processors") << QByteArrayList {} << 3 << 9 << 3;
+        QTest::newRow("by default, fewer files than processors") << QByteArrayList {} << 4 << 2 << 2;
+    }
     void jobs_side_by_side_keep_the_order_of_the_files() const
     {
+        QFETCH(QByteArrayList, options);
+        QFETCH(int, processors);
+        QFETCH(int, files);
+        QFETCH(int, exiftools);
         // The first files take longest, so that later ones are answered first.
         const StandInExifTool exiftool(stay_open_body(slow_first_files()));
-        QByteArrayList files { "--jobs", "3", "-q" };
+        QByteArrayList arguments = options + QByteArrayList { "-q" };
         QByteArray expected;
-        for (int i = 1; i <= 9; ++i) {
-            files << QByteArray::number(i) + ".jpg";
+        for (int i = 1; i <= files; ++i) {
+            arguments << QByteArray::number(i) + ".jpg";
             expected += "--- General ---\nSourceFile: " + QByteArray::number(i) + ".jpg\n";
         }
-        const Dump result = dump(files);
+        const Dump result = dump(exiftool.program(), arguments, {}, processors);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, expected);
         const QList<QByteArray> pids = exiftool.file("pids").trimmed().split('\n');
-        QCOMPARE(QSet<QByteArray>(pids.begin(), pids.end()).size(), 3);
+        QCOMPARE(QSet<QByteArray>(pids.begin(), pids.end()).size(), exiftools);
+    }
+
+    // Files that fail before ExifTool sees them (here: folders, as ExifTool could not be asked
+    // which files it reads in them) take their turn among the others, wherever they stand.
+    void failures_reach_the_output_in_their_turn_data() const
+    {
+        QTest::addColumn<QByteArray>("pattern"); // f: a file, F: a folder that fails
+        QTest::addColumn<int>("jobs");
+        for (const int jobs : { 1, 2 }) {
+            for (const char *pattern : { "Fff", "fFf", "ffF", "FFFFF", "fFFFFFFFFFFFFf", "ffffffffffffFFFFFFFFFFFF" })
+                QTest::addRow("%s, %d jobs", pattern, jobs) << QByteArray(pattern) << jobs;
+        }
+    }
+    void failures_reach_the_output_in_their_turn() const
+    {
+        QFETCH(QByteArray, pattern);
+        QFETCH(int, jobs);
+        QTemporaryDir dir;
+        const StandInExifTool exiftool(stay_open_body(reply_with_path()));
+        QByteArrayList arguments;
+        QStringList expected;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const QByteArray name = QByteArray::number(i);
+            if (pattern[i] == 'F') {
+                QVERIFY(QDir(dir.path()).mkdir(name));
+                arguments << QFile::encodeName(dir.filePath(name));
+                expected << QString::fromUtf8(arguments.back()) + ": Failed to extract metadata: no types";
+            } else {
+                arguments << name + ".jpg";
+                expected << name + ".jpg: General";
+            }
+        }
+        FileSource source(arguments, false, {}, "no types");
+        ExifToolSessions sessions(exiftool.program(), {});
+        QStringList delivered;
+        QVERIFY(extract_in_order(source, sessions, static_cast<std::size_t>(jobs),
+            [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+                delivered << QString::fromUtf8(item.path) + ": " + outcome.rows.front().text;
+                return true;
+            }));
+        QCOMPARE(delivered, expected);
+    }
+
+    void a_deliverer_can_stop_the_run() const
+    {
+        const StandInExifTool exiftool(stay_open_body(reply_with_path()));
+        FileSource source({ "a.jpg", "b.jpg", "c.jpg" }, false, {});
+        ExifToolSessions sessions(exiftool.program(), {});
+        QByteArrayList delivered;
+        QVERIFY(!extract_in_order(source, sessions, 2, [&](const DumpItem &item, const ExtractionOutcome &) {
+            delivered << item.path;
+            return delivered.size() < 2;
+        }));
+        QCOMPARE(delivered, (QByteArrayList { "a.jpg", "b.jpg" }));
+    }
+
+    // Without ExifTool no folder can be read: each one says so in its turn, and the run ends.
+    void folders_without_exiftool() const
+    {
+        QTemporaryDir dir;
+        QByteArrayList folders;
+        for (const char *name : { "e1", "e2", "e3", "e4", "e5" }) {
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            folders << QFile::encodeName(dir.filePath(name));
+        }
+        const Dump result = dump(dir.filePath("nowhere/exiftool"), folders);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.out.count("--- Failed to extract metadata: could not start '"), 5);
     }
 
     void exit_status_and_exiftools_error_data() const
@@ -218,39 +389,47 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, err);
         const StandInExifTool exiftool(stay_open_body(no_reply_for_none()));
-        const Dump result = dump(files);
+        const Dump result = dump(exiftool.program(), files);
         QCOMPARE(result.status, status);
         QCOMPARE(result.err, err);
     }
 
+    // However far the writing got: a write that stops short is no error by itself, the
+    // write of the rest then says why.
     void write_errors_data() const
     {
         QTest::addColumn<QByteArrayList>("arguments");
-        QTest::newRow("a file") << QByteArrayList { "a.jpg" };
-        QTest::newRow("several files") << QByteArrayList { "a.jpg", "b.jpg", "c.jpg" };
-        QTest::newRow("--help") << QByteArrayList { "--help" };
-        QTest::newRow("--version") << QByteArrayList { "--version" };
+        QTest::addColumn<qint64>("room");
+        for (const qint64 room : { 0, 10 }) {
+            QTest::addRow("a file, room for %lld bytes", room) << QByteArrayList { "a.jpg" } << room;
+            QTest::addRow("several files, room for %lld bytes", room) << QByteArrayList { "a.jpg", "b.jpg" } << room;
+            QTest::addRow("--help, room for %lld bytes", room) << QByteArrayList { "--help" } << room;
+            QTest::addRow("--version, room for %lld bytes", room) << QByteArrayList { "--version" } << room;
+        }
     }
     void write_errors() const
     {
         QFETCH(QByteArrayList, arguments);
+        QFETCH(qint64, room);
         const StandInExifTool exiftool(stay_open_body(reply_with_path()));
-        FullDevice out;
+        FillingDevice out(room);
         QBuffer err;
         err.open(QIODevice::WriteOnly);
-        QCOMPARE(run_dump(arguments, out, err), int(dump_write_failed));
+        QCOMPARE(run_dump(arguments, out, err, setting_for(exiftool.program())), int(dump_write_failed));
         QCOMPARE(err.data(), QByteArray("kestrova-dump: write error: No space left on device\n"));
     }
 
     void control_characters_on_a_terminal() const
     {
         const StandInExifTool exiftool(stay_open_body(comment_with_controls()));
-        QCOMPARE(dump({ "\x1b[2Ja.jpg", "b" }, { true, false }).out,
+        QCOMPARE(dump(exiftool.program(), { "\x1b[2Ja.jpg", "b" }, { true, false }).out,
             "==> ?[2Ja.jpg <==\n--- General ---\nComment: ?]0;x??\t?\n\n==> b <==\n--- General ---\nComment: "
             "?]0;x??\t?\n");
-        QCOMPARE(dump({ "a.jpg" }).out, QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\n").toUtf8());
+        QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out,
+            QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\n").toUtf8());
         const StandInExifTool failing(stay_open_body(error_with_controls()));
-        QCOMPARE(dump({ "a\x07.jpg" }, { false, true }).err, QByteArray("kestrova-dump: a?.jpg: ?[2J\n"));
+        QCOMPARE(
+            dump(failing.program(), { "a\x07.jpg" }, { false, true }).err, QByteArray("kestrova-dump: a?.jpg: ?[2J\n"));
     }
 
     // What the real ExifTool gives for a folder: its files, each apart, in its order.
@@ -261,14 +440,14 @@ private slots:
         for (const char *name : { "a.txt", "b.txt", "sub/c.txt", "ignored.unknown-type" })
             write_file(dir.filePath(name), "kestrel\n");
         const QByteArray top = QFile::encodeName(dir.path());
-        const Dump flat = dump({ "-q", top });
+        const Dump flat = dump("exiftool", { "-q", top });
         QCOMPARE(flat.status, 0);
         QCOMPARE(flat.out.count("--- File ---"), 2);
         QCOMPARE(flat.out.count("SourceFile: " + top + "/"), 2);
-        const Dump deep = dump({ top, "-r" });
+        const Dump deep = dump("exiftool", { top, "-r" });
         QCOMPARE(deep.out.count("==> " + top + "/"), 3);
         QVERIFY(deep.out.contains("==> " + top + "/sub/c.txt <==\n--- File ---\n"));
-        const Dump one_file_folder = dump({ top + "/sub" });
+        const Dump one_file_folder = dump("exiftool", { top + "/sub" });
         QVERIFY(one_file_folder.out.startsWith("==> " + top + "/sub/c.txt <==\n"));
     }
 
@@ -299,8 +478,8 @@ private slots:
             arguments << QFile::encodeName(dir.filePath(name));
         }
         for (const QString &name : names)
-            expected += clipboard_text(run_extraction("exiftool", dir.filePath(name)).rows).toUtf8();
-        const Dump together = dump(arguments);
+            expected += clipboard_text(run_extraction("exiftool", QFile::encodeName(dir.filePath(name))).rows).toUtf8();
+        const Dump together = dump("exiftool", arguments);
         QCOMPARE(together.out, expected);
         QCOMPARE(together.status, 1); // empty.dat and missing.jpg
         QVERIFY(expected.contains("XMP-dc:Title: 東京 tower"));
@@ -309,7 +488,7 @@ private slots:
         const QByteArray odd = QFile::encodeName(dir.path()) + "/\xff\xfe.txt";
         std::FILE *file = std::fopen(odd.constData(), "w"); // QFile would take a name as text
         QVERIFY(file != nullptr && std::fputs("x\n", file) >= 0 && std::fclose(file) == 0);
-        const Dump bytes = dump({ odd });
+        const Dump bytes = dump("exiftool", { odd });
         std::remove(odd.constData()); // which QTemporaryDir could not name
         QCOMPARE(bytes.status, 0);
         QVERIFY2(bytes.out.contains("FileType: TXT"), bytes.out.constData());

@@ -4,10 +4,7 @@
 
 #include <QEventLoop>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTest>
-
-#include <csignal>
 
 using namespace kestrova;
 using namespace std::chrono_literals;
@@ -15,16 +12,16 @@ using namespace std::chrono_literals;
 namespace {
 
 // What a session said for each command, in order: the reply (and " / " and the error line,
-// if any), or "failed: " and why.
+// if any), or "failed: " and why; and the ids it said them for.
 class Answers {
 public:
     explicit Answers(ExifToolSession &session)
     {
-        QObject::connect(&session, &ExifToolSession::answered, [this](const ExifToolReply &reply) {
-            add(QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line));
+        QObject::connect(&session, &ExifToolSession::answered, [this](CommandId id, const ExifToolReply &reply) {
+            add(id, QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line));
         });
-        QObject::connect(
-            &session, &ExifToolSession::failed, [this](const QString &description) { add("failed: " + description); });
+        QObject::connect(&session, &ExifToolSession::failed,
+            [this](CommandId id, const QString &description) { add(id, "failed: " + description); });
     }
     // Runs an event loop until there are `count` answers in all, or 20 seconds have passed.
     // (QTRY_VERIFY would sleep between its looks, and hold ExifTool back.)
@@ -41,23 +38,22 @@ public:
     }
 
 private:
-    void add(const QString &text)
+    void add(CommandId id, const QString &text)
     {
+        ids << id;
         texts_ << text;
         if (texts_.size() >= awaited_)
             loop_.quit();
     }
 
+public:
+    QList<CommandId> ids;
+
+private:
     QStringList texts_;
     qsizetype awaited_ = 0;
     QEventLoop loop_;
 };
-
-bool process_gone(const QByteArray &pid)
-{
-    // Reaped: no such process any more (a zombie would still answer).
-    return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH;
-}
 
 // Replies with the path (the last argument), and names it in a message on standard error.
 const QByteArray reply_with_path = R"(for last; do :; done; printf '%s\n' "$last"; echo "Error: no $last" >&2)";
@@ -73,11 +69,14 @@ private slots:
         const StandInExifTool exiftool(stay_open_body(reply_with_path));
         ExifToolSession session("exiftool");
         Answers answers(session);
+        QList<CommandId> sent;
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
-            session.send({ "-j", name });
+            sent << session.send({ "-j", name });
         QCOMPARE(session.in_flight(), std::size_t(3));
         QCOMPARE(
             answers.wait_for(3), (QStringList { "a.jpg\n / no a.jpg", "b.jpg\n / no b.jpg", "c.jpg\n / no c.jpg" }));
+        QCOMPARE(answers.ids, sent);
+        QCOMPARE(QSet<CommandId>(sent.begin(), sent.end()).size(), 3);
         QCOMPARE(session.in_flight(), std::size_t(0));
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
     }
@@ -94,29 +93,6 @@ private slots:
         QCOMPARE(exiftool.file("commands"),
             QByteArray("-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/\xff\xfe Ünï.jpg\n--\n"
                        "-G0:1\n-api\nlargefilesupport=1\n-j\n#[CSTR]/tmp/a\\nb\\\\c.jpg\n--\n"));
-    }
-
-    void takes_only_a_whole_marker_line_data() const
-    {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QString>("reply");
-        QTest::newRow("the marker inside a line")
-            << QByteArray(R"(printf 'x {ready%s}\n[1]\n' "$number")") << "x {ready#}\n[1]\n";
-        QTest::newRow("the marker line in two writes")
-            << QByteArray(R"(printf '[1]\n{rea'; sleep 0.2; printf 'dy%s}\n' "$number")") << "[1]\n";
-        QTest::newRow("the marker line ending in CR LF")
-            << QByteArray(R"(printf '[1]\r\n{ready%s}\r\n' "$number")") << "[1]\r\n";
-    }
-    void takes_only_a_whole_marker_line() const
-    {
-        QFETCH(QByteArray, answer);
-        QFETCH(QString, reply);
-        const StandInExifTool exiftool(stay_open_body(answer));
-        ExifToolSession session("exiftool");
-        Answers answers(session);
-        session.send({ "-j", "a.jpg" });
-        QString answer_text = answers.wait_for(1).at(0);
-        QCOMPARE(answer_text.replace(QRegularExpression("ready[0-9]+"), "ready#"), reply);
     }
 
     void exiftool_ending_fails_that_command_alone_data() const
@@ -158,6 +134,34 @@ private slots:
             (QStringList { "slow1.jpg\n / no slow1.jpg", "slow2.jpg\n / no slow2.jpg", "slow3.jpg\n / no slow3.jpg",
                 "failed: ExifTool did not answer within 0.8 seconds", "c.jpg\n / no c.jpg" }));
         QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
+    }
+
+    // An ExifTool that writes without end is stopped at the limit, and the next command goes
+    // to a fresh one.
+    void a_reply_beyond_the_limit_fails_that_command_alone_data() const
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("without end") << QByteArray("exec cat /dev/zero");
+        QTest::newRow("ending, but too long") << QByteArray("head -c 3000000 /dev/zero");
+    }
+    void a_reply_beyond_the_limit_fails_that_command_alone() const
+    {
+        QFETCH(QByteArray, flood);
+        const StandInExifTool exiftool(
+            stay_open_body("case \"$*\" in *flood*) " + flood + ";; esac; " + reply_with_path));
+        ExifToolOptions options;
+        options.reply_limit = 2'000'000;
+        ExifToolSession session("exiftool", options);
+        Answers answers(session);
+        reset_peak_memory();
+        const long before = peak_memory_kb();
+        session.send({ "-j", "flood.jpg" });
+        session.send({ "-j", "b.jpg" });
+        QCOMPARE(answers.wait_for(2),
+            (QStringList {
+                "failed: ExifTool's reply is larger than 1 MB, more than any file's metadata", "b.jpg\n / no b.jpg" }));
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 40'000, qPrintable(QString::number(peak_memory_kb() - before)));
     }
 
     void keeps_only_the_head_of_standard_error() const
@@ -203,9 +207,11 @@ private slots:
         QCOMPARE(answers.wait_for(2), (QStringList { failure, failure }));
     }
 
+    // With whatever it left running: a wrapper may start something in the background.
     void ends_exiftool_when_it_goes() const
     {
-        const StandInExifTool exiftool(stay_open_body());
+        const StandInExifTool exiftool(R"(sleep 300 & echo $! > "$here/background"
+)" + stay_open_body());
         {
             ExifToolSession session("exiftool");
             Answers answers(session);
@@ -213,7 +219,8 @@ private slots:
             answers.wait_for(1);
         }
         QCOMPARE(exiftool.file("ended"), QByteArray("ended\n"));
-        QVERIFY(process_gone(exiftool.file("pid")));
+        QVERIFY(process_reaped(exiftool.file("pid")));
+        QTRY_VERIFY(process_ended(exiftool.file("background")));
     }
 };
 

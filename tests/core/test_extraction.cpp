@@ -7,8 +7,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-
 using namespace kestrova;
 using namespace std::chrono_literals;
 
@@ -23,12 +21,6 @@ ExifToolOptions through_stdin()
     ExifToolOptions options;
     options.arguments_through_stdin = true;
     return options;
-}
-
-bool process_gone(const QByteArray &pid)
-{
-    // Reaped: no such process any more (a zombie would still answer).
-    return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -49,23 +41,46 @@ private slots:
                                    << "/tmp/a\nb.jpg";
         QTest::newRow("non-ASCII") << "/tmp/Ünïcødé 東京 😀.jpg"
                                    << "/tmp/Ünïcødé 東京 😀.jpg";
-        QTest::newRow("leading dash, relative") << "-dash.jpg"
-                                                << "./-dash.jpg";
+        QTest::newRow("markup") << "<b>x</b>.jpg"
+                                << "./<b>x</b>.jpg";
+        QTest::newRow("relative, plain") << "a.jpg"
+                                         << "a.jpg";
+        QTest::newRow("relative, in a folder") << "photos/-a.jpg"
+                                               << "photos/-a.jpg";
+        QTest::newRow("relative, hidden") << ".a.jpg"
+                                          << ".a.jpg";
+        QTest::newRow("relative, underscore") << "_a.jpg"
+                                              << "_a.jpg";
+        // Every character that makes ExifTool read an argument as an option, a comment or a
+        // line to strip, and any other that is not plainly a name's.
+        const QList<std::pair<const char *, QString>> leading {
+            { "dash", "-" },
+            { "U+2212 minus sign", QString(QChar(0x2212)) },
+            { "hash", "#" },
+            { "blank", " " },
+            { "tab", "\t" },
+            { "line feed", "\n" },
+            { "carriage return", "\r" },
+            { "vertical tab", "\v" },
+            { "form feed", "\f" },
+            { "U+0085 next line", QString(QChar(0x85)) },
+            { "U+00A0 no-break space", QString(QChar(0xa0)) },
+            { "U+3000 ideographic space", QString(QChar(0x3000)) },
+            { "at sign", "@" },
+            { "other letters", "É" },
+        };
+        for (const auto &[name, first] : leading)
+            QTest::newRow(name) << first + "@.jpg"
+                                << "./" + first + "@.jpg";
         QTest::newRow("a lone dash") << "-"
                                      << "./-";
-        QTest::newRow("leading hash, relative") << "#1.jpg"
-                                                << "./#1.jpg";
-        QTest::newRow("leading blank, relative") << " a.jpg"
-                                                 << "./ a.jpg";
-        QTest::newRow("markup") << "<b>x</b>.jpg"
-                                << "<b>x</b>.jpg";
     }
     void passes_the_path_as_one_argument() const
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
         const StandInExifTool exiftool;
-        (void)run_extraction("exiftool", path);
+        (void)run_extraction("exiftool", path_bytes(path));
         QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-j", expected }));
     }
 
@@ -75,8 +90,7 @@ private slots:
         exiftool.set_reply(R"([{"File:FileName":"Ünï.jpg"}])");
         const ExtractionOutcome outcome = run_extraction("exiftool", "/tmp/Ünï 'x'.jpg", through_stdin());
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
-        QCOMPARE(exiftool.received_input(),
-            QByteArray("-charset\nfilename=utf8\n-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
+        QCOMPARE(exiftool.received_input(), QByteArray("-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
         QCOMPARE(outcome.rows, (TreeRows { { "File", { { "FileName", "Ünï.jpg" } } } }));
     }
 
@@ -89,14 +103,17 @@ private slots:
         QTest::newRow("carriage return, backslash") << "/tmp/a\\.jpg\r" << QByteArray("#[CSTR]/tmp/a\\\\.jpg\\r");
         QTest::newRow("leading blank") << " a.jpg" << QByteArray("./ a.jpg");
         QTest::newRow("tab inside") << "/tmp/a\tb.jpg" << QByteArray("/tmp/a\tb.jpg");
+        // A byte that ExifTool may strip as a blank, first in a name that holds '$' and '@'.
+        QTest::newRow("leading 0xA0 with $ and @")
+            << QString::fromLatin1("\xa0$@.jpg") << QByteArray("./\xc2\xa0$@.jpg");
     }
     void writes_awkward_arguments_as_c_strings() const
     {
         QFETCH(QString, path);
         QFETCH(QByteArray, line);
         const StandInExifTool exiftool(R"(cat > "$here/stdin"; echo '[{}]')");
-        (void)run_extraction("exiftool", path, through_stdin());
-        QCOMPARE(exiftool.received_input().split('\n').at(6), line);
+        (void)run_extraction("exiftool", path_bytes(path), through_stdin());
+        QCOMPARE(exiftool.received_input().split('\n').at(4), line);
     }
 
     void refuses_what_an_argument_file_cannot_carry() const
@@ -153,6 +170,33 @@ private slots:
         QCOMPARE(outcome.rows, (TreeRows { { "General", { { "Big", QString(200, 'a') + " ... [truncated]" } } } }));
     }
 
+    // An ExifTool that writes without end is stopped at the limit, in little memory.
+    void a_reply_beyond_the_limit_data() const
+    {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("a small limit") << qsizetype(16 * 1024 * 1024)
+                                       << "ExifTool's reply is larger than 16 MB, more than any file's metadata";
+        QTest::newRow("the viewer's") << ExifToolOptions().reply_limit
+                                      << "ExifTool's reply is larger than 256 MB, more than any file's metadata";
+    }
+    void a_reply_beyond_the_limit() const
+    {
+        QFETCH(qsizetype, limit);
+        QFETCH(QString, description);
+        const StandInExifTool exiftool("exec cat /dev/zero");
+        ExifToolOptions options;
+        options.reply_limit = limit;
+        reset_peak_memory();
+        const long before = peak_memory_kb();
+        QCOMPARE(
+            status_text(run_extraction("exiftool", "a.jpg", options)), "Failed to extract metadata: " + description);
+        QVERIFY(process_reaped(exiftool.file("pid")));
+        if (peak_memory_means_something)
+            QVERIFY2(peak_memory_kb() - before < 3 * limit / 1024 + 40'000,
+                qPrintable(QString::number(peak_memory_kb() - before)));
+    }
+
     void missing_executable_data() const
     {
         QTest::addColumn<QString>("executable");
@@ -190,7 +234,7 @@ private slots:
         options.time_limit = 300ms;
         const ExtractionOutcome outcome = run_extraction("exiftool", "/dev/zero", options);
         QCOMPARE(status_text(outcome), "Failed to extract metadata: ExifTool did not answer within 0.3 seconds");
-        QVERIFY(process_gone(exiftool.file("pid")));
+        QVERIFY(process_reaped(exiftool.file("pid")));
     }
 
     // Some systems install exiftool as a shell script that runs Perl without exec.
@@ -200,21 +244,37 @@ private slots:
         ExifToolOptions options;
         options.time_limit = 300ms;
         QCOMPARE(run_extraction("exiftool", "a.jpg", options).kind, ExtractionOutcome::Kind::Failed);
-        QVERIFY(process_gone(exiftool.file("pid")));
+        QVERIFY(process_reaped(exiftool.file("pid")));
         QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
     }
 
-    // The viewer killed while ExifTool works leaves no ExifTool behind.
+    // What ExifTool, or a wrapper around it, leaves running goes when its command ends.
+    void ends_what_exiftool_left_running() const
+    {
+        const StandInExifTool exiftool(R"(sleep 300 & echo $! > "$here/background"; cat "$here/reply")");
+        QCOMPARE(run_extraction("exiftool", "a.jpg").kind, ExtractionOutcome::Kind::Grouped);
+        QTRY_VERIFY(process_ended(exiftool.file("background")));
+    }
+
+    // The viewer killed while ExifTool works leaves no ExifTool behind, even behind a wrapper
+    // script that runs it without exec.
+    void exiftool_dies_with_the_program_that_started_it_data() const
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("ExifTool itself") << QByteArray(R"(echo $$ > "$here/exiftool"; exec sleep 60)");
+        QTest::newRow("behind a wrapper") << QByteArray(R"(sleep 60 & echo $! > "$here/exiftool"; wait)");
+    }
     void exiftool_dies_with_the_program_that_started_it() const
     {
-        const StandInExifTool exiftool("exec sleep 60");
+        QFETCH(QByteArray, body);
+        const StandInExifTool exiftool(body);
         QProcess viewer;
         viewer.start(EXTRACT_ONE, { "a.jpg" });
         QVERIFY(viewer.waitForStarted());
-        QTRY_VERIFY(!exiftool.file("pid").isEmpty());
+        QTRY_VERIFY(!exiftool.file("exiftool").isEmpty());
         viewer.kill();
         QVERIFY(viewer.waitForFinished());
-        QTRY_VERIFY(process_ended(exiftool.file("pid")));
+        QTRY_VERIFY(process_ended(exiftool.file("exiftool")));
     }
 
     // Qt's waitForFinished answers false for a process that an event loop saw end.
@@ -273,7 +333,7 @@ private slots:
         ExifToolProbe probe("exiftool", options);
         QCOMPARE(probe.succeeded(), succeeds);
         QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-ver" }));
-        QVERIFY(process_gone(exiftool.file("pid")));
+        QVERIFY(process_reaped(exiftool.file("pid")));
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.
@@ -294,7 +354,7 @@ private slots:
         file.close();
         ExifToolOptions options;
         options.arguments_through_stdin = arguments_through_stdin;
-        const ExtractionOutcome outcome = run_extraction("exiftool", path, options);
+        const ExtractionOutcome outcome = run_extraction("exiftool", path_bytes(path), options);
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
         const auto &file_rows = outcome.rows.at(0);
         QCOMPARE(file_rows.text, QString("File"));

@@ -2,7 +2,8 @@
 """A stand-in ExifTool for faults, holding ExifTool's stay-open conversation (-stay_open True -@ -):
 a line -execute<N> ends a command, whose reply is followed by {ready<N>} and a line feed on standard
 output; an -echo4 TEXT pair makes it write TEXT (${status} replaced) and a line feed to standard
-error after the reply; -stay_open False ends it. By the file's name: "crash" kills it, "hang" never
+error after the reply; -stay_open False ends it. Without -stay_open (-@ - alone) the arguments up to
+the end of standard input make one command. By the file's name: "crash" kills it, "hang" never
 answers, "missing" gives only an error message, "noisy" a warning before its reply. Each start
 appends its process id to the file named by STAND_IN_PIDS, if set. With STAND_IN_REPLY set, every
 other file is answered with that file's bytes."""
@@ -55,6 +56,8 @@ def main():
                 return
         else:
             arguments.append(line)
+    if "-stay_open" not in sys.argv and arguments:
+        sys.exit(answer(arguments[-1]))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """kestrova-dump end to end with the real ExifTool on sample files made here, and with a stand-in
 ExifTool for faults."""
 
+import csv
+import io
 import os
 import pty
 import signal
@@ -17,9 +19,41 @@ DUMP = None
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stay_open_stand_in.py")
 
 
-def dump(*arguments, cwd=None):
-    result = subprocess.run([DUMP, *arguments], capture_output=True, cwd=cwd, timeout=60)
+def dump(*arguments, cwd=None, env=None):
+    result = subprocess.run([DUMP, *arguments], capture_output=True, cwd=cwd, env=env, timeout=60)
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+
+def headers(text):
+    """The paths of the "==> PATH <==" lines, in order."""
+    return [line[4:-4] for line in text.split("\n") if line.startswith("==> ") and line.endswith(" <==")]
+
+
+def exiftool_listing(*arguments):
+    """The files ExifTool itself reads for `arguments` (folders among them), in its order."""
+    result = subprocess.run(["exiftool", "-q", "-q", "-fast4", "-csv", "-SourceFile", *arguments],
+                            capture_output=True, check=False, timeout=60)
+    return [row[0] for row in csv.reader(io.StringIO(result.stdout.decode("utf-8")))][1:]
+
+
+def runs_stand_in(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return b"stay_open_stand_in.py" in cmdline.read()
+    except OSError:
+        return False
+
+
+def stand_in_on_path(test, wrapper_body='exec $stand_in "$@"'):
+    """An environment whose `exiftool` is a shell script that runs the stay-open stand-in
+    ($stand_in) with `wrapper_body`, and the script's folder."""
+    folder = tempfile.TemporaryDirectory()
+    test.addCleanup(folder.cleanup)
+    exiftool = os.path.join(folder.name, "exiftool")
+    with open(exiftool, "w", encoding="utf-8") as script:
+        script.write(f'#!/bin/sh\nstand_in="{sys.executable} {STAND_IN}"\n{wrapper_body}\n')
+    os.chmod(exiftool, 0o755)
+    return dict(os.environ, PATH=folder.name + ":" + os.environ["PATH"]), folder.name
 
 
 def blocks(text):
@@ -266,12 +300,10 @@ class TestDump(unittest.TestCase):
 
     def test_stand_in_faults(self):
         """A file ExifTool cannot read, ExifTool dying on a file, a warning: each apart, the run goes on."""
-        stand_in_dir = tempfile.TemporaryDirectory()
-        self.addCleanup(stand_in_dir.cleanup)
-        os.symlink(STAND_IN, os.path.join(stand_in_dir.name, "exiftool"))
-        pids = os.path.join(stand_in_dir.name, "pids")
-        env = dict(os.environ, PATH=stand_in_dir.name + ":" + os.environ["PATH"], STAND_IN_PIDS=pids)
-        result = subprocess.run([DUMP, "-q", "a.jpg", "missing.jpg", "noisy.jpg", "crash.jpg", "b.jpg"],
+        env, folder = stand_in_on_path(self)
+        pids = os.path.join(folder, "pids")
+        env["STAND_IN_PIDS"] = pids
+        result = subprocess.run([DUMP, "-q", "--jobs", "1", "a.jpg", "missing.jpg", "noisy.jpg", "crash.jpg", "b.jpg"],
                                 capture_output=True, env=env, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.decode(), "".join([
@@ -285,25 +317,137 @@ class TestDump(unittest.TestCase):
             self.assertEqual(len(started.read().split()), 2)  # restarted once, after the crash
 
     def test_a_wrapper_script_goes_with_kestrova_dump(self):
-        """Some systems install exiftool as a script that runs Perl without exec."""
-        stand_in_dir = tempfile.TemporaryDirectory()
-        self.addCleanup(stand_in_dir.cleanup)
-        wrapper = os.path.join(stand_in_dir.name, "exiftool")
-        with open(wrapper, "w", encoding="utf-8") as script:
-            script.write(f'#!/bin/sh\n"{sys.executable}" "{STAND_IN}" "$@"\n')
-        os.chmod(wrapper, 0o755)
-        env = dict(os.environ, PATH=stand_in_dir.name + ":" + os.environ["PATH"])
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=number.name):
-                process = subprocess.Popen([DUMP, "hang.jpg"], stdout=subprocess.DEVNULL, env=env,
-                                           preexec_fn=default_signals)
-                self.assertTrue(wait_until(lambda: len(descendants(process.pid)) == 2))
-                started = descendants(process.pid)
-                process.send_signal(number)
-                self.assertEqual(process.wait(timeout=10), -number)
-                self.assertTrue(wait_until(lambda: not any(map(alive, started))), started)
+        """Some systems install exiftool as a script that runs Perl without exec: what it started
+        goes too, even when kestrova-dump is killed outright."""
+        env, _ = stand_in_on_path(self, '$stand_in "$@"')
+        for arguments in (["hang.jpg"], ["a.jpg", "hang.jpg"]):
+            for number in (signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                with self.subTest(signal=number.name, files=len(arguments)):
+                    process = subprocess.Popen([DUMP, *arguments], stdout=subprocess.DEVNULL, env=env,
+                                               preexec_fn=default_signals)
+                    self.assertTrue(wait_until(lambda: any(map(runs_stand_in, descendants(process.pid)))))
+                    started = descendants(process.pid)
+                    process.send_signal(number)
+                    self.assertEqual(process.wait(timeout=10), -number)
+                    self.assertTrue(wait_until(lambda: not any(map(alive, started))), started)
+
+    def test_what_exiftool_left_running_goes_at_the_end(self):
+        env, folder = stand_in_on_path(self, 'sleep 300 & echo $! >> "$(dirname "$0")/background"\nexec $stand_in "$@"')
+        for arguments in (["a.jpg"], ["a.jpg", "b.jpg"]):
+            with self.subTest(files=len(arguments)):
+                self.assertEqual(dump(*arguments, env=env)[0], 0)
+        with open(os.path.join(folder, "background"), encoding="ascii") as background:
+            left = background.read().split()
+        self.assertGreaterEqual(len(left), 2)
+        self.assertTrue(wait_until(lambda: not any(map(alive, left))), left)
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        """As under nohup."""
+        env, _ = stand_in_on_path(self)
+
+        def ignore_hang_ups():
+            default_signals()
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+        process = subprocess.Popen([DUMP, "a.jpg", "hang.jpg"], stdout=subprocess.DEVNULL, env=env,
+                                   preexec_fn=ignore_hang_ups)
+        self.assertTrue(wait_until(lambda: any(map(runs_stand_in, descendants(process.pid)))))
+        process.send_signal(signal.SIGHUP)
+        with self.assertRaises(subprocess.TimeoutExpired):
+            process.wait(timeout=1)
+        process.terminate()
+        self.assertEqual(process.wait(timeout=10), -signal.SIGTERM)
+
+    def test_a_name_never_becomes_an_option(self):
+        """A name that ExifTool would take for an option, a comment or a line to strip reaches it as
+        a file name all the same, and its own metadata is printed."""
+        folder = os.path.join(self.tmp.name, "awkward names")
+        os.makedirs(folder)
+        firsts = ["-", "\u2212", "#", " ", "\t", "\n", "\r", "\v", "\f", "\u0085", "\u00a0", "\u3000", "@", "É"]
+        # (A name with a line break cannot also hold '$' or '@': the manual says so.)
+        names = [first + ("execute.png" if first in "\n\r" else "@execute$x.png") for first in firsts]
+        for name in names:
+            os.link(self.paths["image.png"], os.path.join(folder, name))
+            samples.settle_access_time(os.path.join(folder, name))
+        status, out, err = dump("--", *names, cwd=folder)
+        self.assertEqual((status, err), (0, ""))
+        places = [out.find(f"==> {name} <==\n--- File ---\n") for name in names]
+        self.assertNotIn(-1, places)
+        self.assertEqual(places, sorted(places))
+        for name in names:
+            self.assertIn(f"System:FileName: {name}\n", out)
+        self.assertEqual(out.count("--- PNG ---"), len(names))
+
+    def test_a_name_cannot_make_exiftool_run_code(self):
+        folder = os.path.join(self.tmp.name, "someone else's")
+        os.makedirs(folder)
+        victim = os.path.join(folder, "victim.jpg")
+        os.link(self.paths["photo.jpg"], victim)
+        os.link(self.paths["photo.jpg"], os.path.join(folder, "\u2212@"))
+        with open(os.path.join(folder, "-echo4"), "w", encoding="utf-8") as planted:
+            planted.write("-if\n${FileName;system(\"echo ran > ran.txt\")} or 1\n-Comment=rewritten\n"
+                          "-overwrite_original\nvictim.jpg\n")
+        before = os.stat(victim).st_mtime_ns
+        status, out, _ = dump("--", *sorted(os.listdir(folder)), cwd=folder)
+        self.assertFalse(os.path.exists(os.path.join(folder, "ran.txt")))
+        self.assertEqual(os.stat(victim).st_mtime_ns, before)
+        self.assertNotIn("rewritten", out)
+        self.assertIn("==> \u2212@ <==\n--- File ---\n", out)
+        self.assertIn("System:FileName: \u2212@\n", out)
+
+    def test_folder_as_exiftool_lists_it(self):
+        """The same files in the same order as ExifTool reads in the folder, whatever their names."""
+        folder = os.path.join(self.tmp.name, "as listed")
+        for sub in ("sub/deeper", ".hidden", "sub.jpg"):
+            os.makedirs(os.path.join(folder, sub))
+        for name in ("a.jpg", "B.JPG", "c.unknown", "png", "noext", ".d.png", "e.tar.gz", "f g h.txt",
+                     "\u2212x.png", "写真 Ünï 🦅.jpg", "sub/i.png", "sub/deeper/j.txt", ".hidden/k.png", "sub.jpg/l.png"):
+            os.link(self.paths["image.png"], os.path.join(folder, name))
+        for recursive in ([], ["-r"]):
+            with self.subTest(recursive=bool(recursive)):
+                listed = exiftool_listing(*recursive, folder)
+                self.assertGreater(len(listed), 5)
+                status, out, _ = dump(*recursive, folder)
+                self.assertEqual(headers(out), listed)
+
+    def test_folders_that_fail_take_their_turn(self):
+        # ExifTool cannot be run: no folder can be read.
+        folders = [os.path.join(self.tmp.name, f"e{number}") for number in range(1, 6)]
+        for folder in folders:
+            os.makedirs(folder)
+        status, out, _ = dump(*folders, env=dict(os.environ, PATH="/nonexistent"))
+        self.assertEqual(status, 1)
+        self.assertEqual(headers(out), folders)
+        # Folders holding only a link to nowhere.
+        folders = [os.path.join(self.tmp.name, f"h{number}") for number in range(1, 10)]
+        for folder in folders:
+            os.makedirs(folder)
+            os.symlink("/nowhere", os.path.join(folder, "x.jpg"))
+        for jobs in ("1", "2"):
+            status, out, _ = dump("--jobs", jobs, self.paths["image.png"], *folders)
+            self.assertEqual(status, 1)
+            self.assertEqual(headers(out), [self.paths["image.png"]] + [f"{folder}/x.jpg" for folder in folders])
+
+    def test_a_reader_that_stops_early(self):
+        """head -c 10 on a long text: the write that stops short is no error, and the next one finds
+        the reader gone."""
+        path = os.path.join(self.tmp.name, "many.xmp")
+        with open(path, "w", encoding="utf-8") as xmp:
+            xmp.write('<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+                      'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+                      '<rdf:Description xmlns:k="http://kestrova.invalid/ns/">')
+            xmp.write("".join(f"<k:Tag{number}>{'value ' * 8}{number}</k:Tag{number}>" for number in range(10000)))
+            xmp.write("</rdf:Description></rdf:RDF></x:xmpmeta>\n")
+        for arguments in ([path], [path, path], ["--help"], ["--version"]):
+            with self.subTest(arguments=arguments):
+                head = subprocess.Popen(["head", "-c", "10"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+                result = subprocess.run([DUMP, *arguments], stdout=head.stdin, stderr=subprocess.PIPE, timeout=60)
+                head.stdin.close()
+                head.wait(timeout=10)
+                self.assertIn(result.returncode, (0, 3) if arguments[0].startswith("--") else (3,))
+                self.assertEqual(result.stderr, b"")
 
 
 if __name__ == "__main__":
-    DUMP = sys.argv.pop(1)
+    DUMP = os.path.abspath(sys.argv.pop(1))
     unittest.main()

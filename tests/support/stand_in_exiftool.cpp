@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
+
 namespace {
 
 void write_file(const QString &path, const QByteArray &content)
@@ -21,6 +24,8 @@ bool process_ended(const QByteArray &pid)
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
+
+bool process_reaped(const QByteArray &pid) { return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH; }
 
 QByteArray stay_open_body(const QByteArray &answer)
 {
@@ -43,7 +48,11 @@ while IFS= read -r line; do
     -stay_open) IFS= read -r value; if [ "$value" = False ]; then echo ended > "$here/ended"; exit 0; fi ;;
     *) set -- "$@" "$line" ;;
     esac
-done)";
+done
+if [ $# -gt 0 ]; then
+    printf '%s\n' "$@" -- >> "$here/commands"
+    answer "$@"
+fi)";
 }
 
 StandInExifTool::StandInExifTool(const QByteArray &body, bool alone_on_path)

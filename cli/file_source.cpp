@@ -1,0 +1,87 @@
+#include "file_source.h"
+
+#include "platform.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+FileTypes file_types_of_listing(const QByteArray &listing)
+{
+    FileTypes types;
+    const qsizetype heading_end = listing.indexOf('\n');
+    if (heading_end < 0)
+        return types;
+    for (const QByteArray &word : listing.mid(heading_end + 1).simplified().split(' '))
+        if (!word.isEmpty())
+            types.insert(word);
+    return types;
+}
+
+bool reads_in_folders(const QByteArray &name, const FileTypes &types)
+{
+    // ExifTool's rule: the text after the last '.', or the whole name when there is none (a
+    // file called "jpg" is read), upper-cased; TIF stands for TIFF among the types anyway.
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray type = dot >= 0 && dot + 1 < name.size() ? name.mid(dot + 1) : name;
+    return types.contains(type.toUpper());
+}
+
+FileSource::FileSource(QByteArrayList arguments, bool recursive, FileTypes types, QString types_problem)
+    : arguments_(std::move(arguments))
+    , recursive_(recursive)
+    , types_(std::move(types))
+    , types_problem_(std::move(types_problem))
+{
+}
+
+std::optional<DumpItem> FileSource::next()
+{
+    for (;;) {
+        if (folders_.empty()) {
+            if (next_argument_ == arguments_.size())
+                return std::nullopt;
+            const QByteArray &argument = arguments_[next_argument_++];
+            const std::optional<QByteArray> identity = directory_identity(argument);
+            if (!identity)
+                return DumpItem { argument, {} };
+            if (std::optional<DumpItem> failure = enter(argument, *identity))
+                return failure;
+            continue;
+        }
+        Folder &folder = folders_.back();
+        if (folder.next == folder.names.size()) {
+            folders_.pop_back();
+            continue;
+        }
+        const QByteArray name = folder.names[folder.next++]; // a copy: entering a folder moves `folder`
+        const QByteArray path = folder.prefix + name;
+        if (const std::optional<QByteArray> identity = directory_identity(path)) {
+            if (!recursive_ || name.startsWith('.') || is_being_read(*identity))
+                continue;
+            if (std::optional<DumpItem> failure = enter(path, *identity))
+                return failure;
+        } else if (reads_in_folders(name, types_)) {
+            return DumpItem { path, {} };
+        }
+    }
+}
+
+std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArray &identity)
+{
+    if (!types_problem_.isEmpty())
+        return DumpItem { path, types_problem_ };
+    DirectoryNames listing = read_directory(path);
+    if (!listing.problem.isEmpty())
+        return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
+    folders_.push_back({ path.endsWith('/') ? path : path + '/', identity, std::move(listing.names) });
+    return std::nullopt;
+}
+
+bool FileSource::is_being_read(const QByteArray &identity) const
+{
+    return std::any_of(
+        folders_.begin(), folders_.end(), [&](const Folder &folder) { return folder.identity == identity; });
+}
+
+} // namespace kestrova

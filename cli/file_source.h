@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+// One file to print: its path as ExifTool is handed it and, for a folder that could not be
+// read, why, which stands in for its files.
+struct DumpItem {
+    QByteArray path;
+    std::optional<QString> failure;
+    bool operator==(const DumpItem &) const = default;
+};
+
+// The file types ExifTool reads in a folder, as it lists them for "-listf": the upper-case
+// extensions after the line "Supported file extensions:".
+using FileTypes = QSet<QByteArray>;
+[[nodiscard]] FileTypes file_types_of_listing(const QByteArray &listing);
+
+// Whether ExifTool reads the file `name` when it reads a folder: by its extension, or by its
+// whole name when it has none.
+[[nodiscard]] bool reads_in_folders(const QByteArray &name, const FileTypes &types);
+
+// The files to print, one at a time as they are needed, so that a folder of any size starts
+// at once: each named file, and for each named folder the files ExifTool reads in it, in its
+// order (that of the system's listing), each as the folder's path, '/' and its name; with
+// `recursive` those of its subfolders too, in their place, but for subfolders whose names
+// begin with '.', as ExifTool does. A subfolder reached again through a link is not read
+// again. Folders are read here, not by ExifTool, which on Windows names some files by their
+// 8.3 short names.
+class FileSource {
+public:
+    // `types` matters only for folders; with `types_problem`, every folder fails so.
+    FileSource(QByteArrayList arguments, bool recursive, FileTypes types, QString types_problem = {});
+
+    [[nodiscard]] std::optional<DumpItem> next();
+
+private:
+    struct Folder {
+        QByteArray prefix; // its path and '/'
+        QByteArray identity;
+        QByteArrayList names;
+        qsizetype next = 0;
+    };
+    // Starts reading a folder: nothing, or the failure that stands in for its files.
+    [[nodiscard]] std::optional<DumpItem> enter(const QByteArray &path, const QByteArray &identity);
+    [[nodiscard]] bool is_being_read(const QByteArray &identity) const;
+
+    QByteArrayList arguments_;
+    qsizetype next_argument_ = 0;
+    bool recursive_;
+    FileTypes types_;
+    QString types_problem_;
+    std::vector<Folder> folders_; // the one being read last, its parents before it
+};
+
+} // namespace kestrova
