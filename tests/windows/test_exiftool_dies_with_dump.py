@@ -39,12 +39,15 @@ class TestExifToolDiesWithDump(unittest.TestCase):
         self.tmp.cleanup()
 
     def kill_dump_once(self, running, files):
-        """Starts kestrova-dump.exe on `files`, kills it once `running()` holds, and waits for every
-        process of the package's exiftool.exe to end."""
+        """Starts kestrova-dump.exe on `files`, kills it once `running(its output so far)` holds,
+        and waits for every process of the package's exiftool.exe to end."""
+        output = open(os.path.join(self.tmp.name, "output"), "w+b")
+        self.addCleanup(output.close)
         dump = self.wine.start(os.path.join(self.top, "kestrova-dump.exe"), *map(support.windows_path, files),
-                               cwd=self.tmp.name)
+                               cwd=self.tmp.name, output=output)
         try:
-            wait_for(running, "running ExifTool")
+            wait_for(lambda: running(os.path.getsize(output.name)), "running ExifTool")
+            self.assertTrue(processes_running(self.exiftool))
             dump.send_signal(signal.SIGKILL)
             dump.wait(timeout=60)
             wait_for(lambda: not processes_running(self.exiftool), "end of every exiftool.exe", timeout=30)
@@ -53,14 +56,14 @@ class TestExifToolDiesWithDump(unittest.TestCase):
                 os.kill(pid, signal.SIGKILL)
 
     def test_killed_dump_leaves_no_exiftool_for_windows(self):
-        # Many files, so that ExifTool is still at them when the program is killed.
-        self.kill_dump_once(lambda: processes_running(self.exiftool), [self.photo] * 200)
+        # Killed once the first texts are out, while ExifTool is still at the many files that follow.
+        self.kill_dump_once(lambda printed: printed > 0, [self.photo] * 200)
 
     def test_killed_dump_leaves_nothing_that_exiftool_started(self):
         exiftool_dir = support.install_stand_in(os.path.dirname(self.exiftool))
         open(os.path.join(exiftool_dir, "hang"), "wb").close()
 
-        def hanging():
+        def hanging(_):
             if not os.path.exists(os.path.join(exiftool_dir, "hanging")):
                 return False
             self.assertEqual(len(processes_running(self.exiftool)), 2, "the stand-in and the copy it started")

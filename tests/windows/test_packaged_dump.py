@@ -104,9 +104,8 @@ class TestPackagedDump(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertIn(f"System:FileName: {os.path.basename(self.files[0])}\n".encode(), result.stdout)
 
-    # Waits for main's change by which kestrova-dump lists a folder's files itself: ExifTool for
-    # Windows lists this name by its 8.3 short name.
-    @unittest.expectedFailure
+    # ExifTool for Windows would list this name by its 8.3 short name; kestrova-dump lists the
+    # folder itself.
     def test_folder_with_a_name_outside_the_basic_multilingual_plane(self):
         folder = os.path.join(self.tmp, "Astral ü")
         os.mkdir(folder)

@@ -225,10 +225,10 @@ class Wine:
             err.seek(0)
             return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
 
-    def start(self, program, *arguments, cwd):
-        """Starts `program`, whose output is not kept (see `run`)."""
+    def start(self, program, *arguments, cwd, output=subprocess.DEVNULL):
+        """Starts `program`, whose standard output goes to the file `output` or nowhere (see `run`)."""
         return subprocess.Popen(["wine", program, *arguments], cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=output, stderr=subprocess.DEVNULL)
 
     def close(self):
         if self.own_server:
