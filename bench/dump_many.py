@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""kestrova-dump over many files: its time beside ExifTool's own over the same 200 camera-like
-JPEGs, and its memory over 10,000 files beside a stand-in ExifTool. Prints figures; passes or
-fails nothing.
+"""kestrova-dump over many files: its time beside ExifTool's own over the same 150 camera-like
+JPEGs (as it chooses the number of ExifTools itself, with one, with two, for the folder), and its
+memory over 10,000 files beside a stand-in ExifTool. Prints figures; passes or fails nothing.
 
     python3 bench/dump_many.py KESTROVA_DUMP [--runs N]
 
@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-FILES = 200
+FILES = 150
 TAGS = ["-Make=Kestrova Optics", "-Model=KV-1 Mark II", "-Artist=Field Team", "-Copyright=The Kestrova developers",
         "-ExposureTime=1/250", "-FNumber=5.6", "-ISO=200", "-FocalLength=85", "-LensModel=85mm F1.8",
         "-DateTimeOriginal=2026:06:01 06:12:30", "-GPSLatitude=52.5163", "-GPSLatitudeRef=N",
@@ -99,29 +99,39 @@ def main():
             shutil.copy(first, os.path.join(photos, f"kestrel-{number:03}.jpg"))
         files = sorted(os.path.join(photos, name) for name in os.listdir(photos))
         floor = ["exiftool", "-G0:1", "-api", "largefilesupport=1", "-j", *files]
-        one = [dump, *files]
-        folder = [dump, photos]
-        two = [dump, "--jobs", "2", *files]
+        commands = {
+            "floor": floor,
+            "auto": [dump, *files],
+            "folder": [dump, photos],
+            "one": [dump, "--jobs", "1", *files],
+            "two": [dump, "--jobs", "2", *files],
+        }
         # What two ExifTools can do side by side, each over every other file: --jobs 2's floor.
         halves = [floor[:-len(files)] + files[0::2], floor[:-len(files)] + files[1::2]]
-        for command in (floor, one, two):
+        for command in commands.values():
             seconds(command)  # warm the page cache
 
-        times = {name: [] for name in ("floor", "one", "folder", "two", "halves")}
+        times = {name: [] for name in (*commands, "halves")}
         for _ in range(runs):
-            for name, command in (("floor", floor), ("one", one), ("folder", folder), ("two", two)):
+            for name, command in commands.items():
                 times[name].append(seconds(command))
             times["halves"].append(seconds_side_by_side(halves))
         ratio = lambda a, b: statistics.median(x / y for x, y in zip(times[a], times[b]))
         ms = lambda name: statistics.median(times[name]) * 1000
-        print(f"one exiftool over all {FILES} files     {ms('floor'):7.0f} ms")
-        print(f"kestrova-dump FILE...               {ms('one'):7.0f} ms   x{ratio('one', 'floor'):.3f} of it (target: 1.10)")
-        print(f"kestrova-dump FOLDER                {ms('folder'):7.0f} ms   x{ratio('folder', 'floor'):.3f} of it")
-        print(f"kestrova-dump --jobs 2 FILE...      {ms('two'):7.0f} ms   {1 / ratio('two', 'floor'):.2f} x faster "
-              f"than it on {os.cpu_count()} cores (target: 1.6 x)")
-        print(f"two exiftools, half the files each  {ms('halves'):7.0f} ms   {1 / ratio('halves', 'floor'):.2f} x faster "
-              f"than one: the floor of --jobs 2")
+        cores = os.cpu_count()
+        print(f"one exiftool over all {FILES} files       {ms('floor'):7.0f} ms")
+        print(f"kestrova-dump FILE... ({cores} cores)      {ms('auto'):7.0f} ms   x{ratio('auto', 'floor'):.3f} of it "
+              "(target on 2 cores: 0.70)")
+        print(f"kestrova-dump FOLDER                  {ms('folder'):7.0f} ms   x{ratio('folder', 'floor'):.3f} of it "
+              "(target on 2 cores: 0.70)")
+        print(f"kestrova-dump --jobs 1 FILE...        {ms('one'):7.0f} ms   x{ratio('one', 'floor'):.3f} of it "
+              "(target: 1.10)")
+        print(f"kestrova-dump --jobs 2 FILE...        {ms('two'):7.0f} ms   {1 / ratio('two', 'floor'):.2f} x faster "
+              f"than it (target on 2 cores: 1.6 x)")
+        print(f"two exiftools, half the files each    {ms('halves'):7.0f} ms   {1 / ratio('halves', 'floor'):.2f} x faster "
+              f"than one: the floor of two ExifTools")
 
+        one = commands["one"]
         one_file_runs = []
         for _ in range(max(1, runs // 4)):
             start = time.perf_counter()
@@ -130,8 +140,8 @@ def main():
             one_file_runs.append(time.perf_counter() - start)
             times["one"].append(seconds(one))
         pairs = statistics.median(a / b for a, b in zip(one_file_runs, times["one"][-len(one_file_runs):]))
-        print(f"{FILES} one-file runs of kestrova-dump  {statistics.median(one_file_runs) * 1000:7.0f} ms   "
-              f"kestrova-dump FILE... is {pairs:.1f} x faster (target: 5 x)")
+        print(f"{FILES} one-file runs of kestrova-dump    {statistics.median(one_file_runs) * 1000:7.0f} ms   "
+              f"kestrova-dump --jobs 1 FILE... is {pairs:.1f} x faster (target: 5 x)")
 
         stand_in_dir = os.path.join(work, "stand-in")
         os.mkdir(stand_in_dir)

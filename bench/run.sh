@@ -43,10 +43,10 @@ cd "$work"
 echo "== machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== photo: $(exiftool -G0:1 -j photo.jpg | grep -c '": ') tags; big.xmp reply: $(exiftool -G0:1 -j big.xmp | wc -c) bytes"
 
-echo "== per file, text front end (target: at most 1.05 x bare exiftool)"
+echo "== per file, text front end (target: at most 1.05 x bare exiftool -G0:1 -api largefilesupport=1 -j)"
 for file in photo.jpg image.png; do
     hyperfine -N -w 3 -r "$runs" --export-json "hf-$file.json" \
-        "$bin/cli/kestrova-dump $file" "exiftool -G -api largefilesupport=1 -j $file" > /dev/null
+        "$bin/cli/kestrova-dump $file" "exiftool -G0:1 -api largefilesupport=1 -j $file" > /dev/null
     python3 - "hf-$file.json" "$file" << 'PY'
 import json, sys
 a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
@@ -55,24 +55,20 @@ PY
 done
 
 # kestrova-dump's own part apart from ExifTool's time, which varies more than it: a stand-in
-# exiftool first on PATH holds ExifTool's stay-open conversation and answers with the reply
-# ExifTool gave for the photo; beside it, the stand-in alone reading the same command.
+# exiftool first on PATH reads the arguments from standard input, as ExifTool does for
+# kestrova-dump, and answers with the reply ExifTool gave for the photo; beside it, the
+# stand-in alone reading the same command.
 mkdir stand-in
 exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > stand-in/reply.json
 cat > stand-in/exiftool << 'SH'
 #!/bin/sh
-while IFS= read -r line; do
-    case $line in
-    -echo4) IFS= read -r marker ;;
-    -execute*) cat "${0%/*}/reply.json"; printf '{ready%s}\n' "${line#-execute}"; printf '%s\n' "$marker" >&2 ;;
-    -stay_open) IFS= read -r value; [ "$value" = False ] && exit 0 ;;
-    esac
-done
+cat > /dev/null
+cat "${0%/*}/reply.json"
 SH
 chmod +x stand-in/exiftool
-printf -- '-G0:1\n-j\nphoto.jpg\n-echo4\n{ready1}\n-execute1\n-stay_open\nFalse\n' > photo-command.txt
+printf -- '-G0:1\n-api\nlargefilesupport=1\n-j\nphoto.jpg\n' > photo-command.txt
 PATH="$work/stand-in:$PATH" hyperfine -N -w 5 -r $((runs * 3)) --export-json hf-own.json \
-    "$bin/cli/kestrova-dump photo.jpg" "sh -c '$work/stand-in/exiftool < $work/photo-command.txt'" > /dev/null
+    "$bin/cli/kestrova-dump photo.jpg" "sh -c '$work/stand-in/exiftool -@ - < $work/photo-command.txt'" > /dev/null
 python3 - hf-own.json << 'PY'
 import json, sys
 a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
@@ -113,5 +109,5 @@ RUNS=$runs bash "$repo/bench/compare_with_reference.sh" "$bin" 20M
 echo "== 200 extractions in a row (\`soak_viewer 1000\` for the long run)"
 QT_QPA_PLATFORM=offscreen "$bin/tests/soak/soak_viewer" 200 2> /dev/null | tail -n 1
 
-echo "== kestrova-dump over many files: 200 camera-like JPEGs through one ExifTool, and memory over 10,000"
+echo "== kestrova-dump over many files: 150 camera-like JPEGs beside one ExifTool over them, and memory over 10,000"
 python3 "$repo/bench/dump_many.py" "$bin/cli/kestrova-dump" --runs "$runs"

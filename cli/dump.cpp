@@ -59,18 +59,18 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
         return deliver(item, run_extraction(setting.exiftool, item.path, options));
     }
     ExifToolSessions sessions(setting.exiftool, options);
+    const auto jobs = static_cast<std::size_t>(line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors));
     FileTypes types;
     QString types_problem;
     if (any_folder) {
         try {
-            types = ask_file_types(sessions.at(0));
+            types = ask_file_types(sessions, jobs);
         } catch (const ExifToolError &error) {
             types_problem = QString::fromUtf8(error.what());
         }
     }
     FileSource source(line.files, line.recursive, std::move(types), types_problem);
-    const int jobs = line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors);
-    return extract_in_order(source, sessions, static_cast<std::size_t>(jobs), deliver);
+    return extract_in_order(source, sessions, jobs, deliver);
 }
 
 } // namespace

@@ -25,31 +25,36 @@ ExifToolSession &ExifToolSessions::at(std::size_t index)
     return *sessions_[index];
 }
 
-FileTypes ask_file_types(ExifToolSession &session)
+FileTypes ask_file_types(ExifToolSessions &sessions, std::size_t count)
 {
     QEventLoop loop;
-    std::optional<ExifToolReply> reply;
+    std::optional<FileTypes> types;
     QString problem;
-    const CommandId id = session.send({ "-listf" });
-    QObject::connect(&session, &ExifToolSession::answered, &loop, [&](CommandId answered, const ExifToolReply &r) {
-        if (answered == id) {
-            reply = r;
-            loop.quit();
-        }
-    });
-    QObject::connect(&session, &ExifToolSession::failed, &loop, [&](CommandId failed, const QString &description) {
-        if (failed == id) {
-            problem = description;
-            loop.quit();
-        }
-    });
+    std::size_t failures = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        ExifToolSession &session = sessions.at(index);
+        const CommandId id = session.send({ "-listf" });
+        QObject::connect(
+            &session, &ExifToolSession::answered, &loop, [&, id](CommandId answered, const ExifToolReply &reply) {
+                if (answered != id || types)
+                    return;
+                types = file_types_of_listing(reply.output);
+                loop.quit();
+            });
+        QObject::connect(&session, &ExifToolSession::failed, &loop, [&, id](CommandId failed, const QString &why) {
+            if (failed != id)
+                return;
+            problem = why;
+            if (++failures == count)
+                loop.quit();
+        });
+    }
     loop.exec();
-    if (!reply)
+    if (!types)
         throw ExifToolError(problem.toStdString());
-    FileTypes types = file_types_of_listing(reply->output);
-    if (types.isEmpty())
+    if (types->isEmpty())
         throw ExifToolError("ExifTool did not list the file types it reads");
-    return types;
+    return *types;
 }
 
 namespace {
@@ -103,7 +108,7 @@ private:
     {
         for (std::size_t depth = 1; depth <= commands_per_session; ++depth)
             for (std::size_t slot = 0; slot < jobs_; ++slot)
-                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_)
+                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_ && !stopped_)
                     take_next(slot);
     }
 

@@ -30,9 +30,10 @@ private:
     std::vector<std::unique_ptr<ExifToolSession>> sessions_;
 };
 
-// Asks ExifTool, through `session`, which file types it reads in a folder. Throws
-// ExifToolError when it cannot tell.
-[[nodiscard]] FileTypes ask_file_types(ExifToolSession &session);
+// Asks ExifTool which file types it reads in a folder, through the first `count` sessions at
+// once, so that they all load ExifTool side by side; the first answer counts. Throws
+// ExifToolError when none can tell.
+[[nodiscard]] FileTypes ask_file_types(ExifToolSessions &sessions, std::size_t count);
 
 // Gets the outcome of each item of `source` from up to `jobs` ExifTools side by side and
 // hands it to `deliver` in the order of the items. Only a few outcomes wait for their turn

@@ -13,7 +13,8 @@ find_package(ICU REQUIRED COMPONENTS uc)
 function(kestrova_add_fuzz_replay target)
     add_executable(${target}_replay ${KESTROVA_FUZZ_DIR}/${target}.cpp ${KESTROVA_FUZZ_DIR}/replay_main.cpp
                                     ${KESTROVA_FUZZ_DIR}/invariants.h)
-    target_link_libraries(${target}_replay PRIVATE Kestrova::metadata Qt6::Core ICU::uc kestrova_warnings)
+    target_link_libraries(${target}_replay PRIVATE Kestrova::metadata Qt6::Core ICU::uc
+                                                   kestrova_warnings kestrova_sanitizers)
     set(inputs "")
     foreach(dir IN LISTS ARGN)
         if(IS_DIRECTORY ${KESTROVA_FUZZ_DIR}/${dir})

@@ -1,3 +1,3 @@
-// Boost.JSON's implementation, compiled here once where Kestrova is built without the Boost.JSON
-// library (Windows): every other file includes only its headers.
+// Boost.JSON's implementation, compiled here once so that the programs need no Boost.JSON library:
+// every other file includes only its headers.
 #include <boost/json/src.hpp>

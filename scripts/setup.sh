@@ -4,10 +4,11 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost-json1.81-dev libimage-exiftool-perl
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost1.81-dev libimage-exiftool-perl
               fonts-dejavu-core)
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
-               desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14)
+               desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14
+               lintian curl ca-certificates)
 # The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS,
 # curl for Qt's source (build-qt-windows.sh) and ExifTool (fetch-exiftool.sh); its tests
 # (test-windows.sh) run the programs under Wine's 64-bit half on an X display, beside the Linux

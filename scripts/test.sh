@@ -8,10 +8,17 @@ install_missing "${run_packages[@]}" "${test_packages[@]}"
 # Every C++ file as .clang-format has it.
 (cd "$repo" && find app bench cli fuzz metadata tests -name '*.cpp' -o -name '*.h' | xargs clang-format-14 --dry-run -Werror)
 
-build "$repo/build" -DKESTROVA_WERROR=ON
-ctest --test-dir "$repo/build" --output-on-failure
+# The tests that run the real ExifTool run with Debian's and again with the Perl ExifTool of the
+# version that the Windows package ships (packaging/exiftool/pins).
+exiftool_13="$(bash "$repo/scripts/fetch-exiftool.sh" exiftool-vendored.pl "$repo/build/_deps")"
+build "$repo/build" -DKESTROVA_WERROR=ON -DKESTROVA_EXIFTOOL_13="$exiftool_13"
+# The package test that installs the .deb and removes it again runs only when asked.
+KESTROVA_TEST_INSTALLS_PACKAGES=1 ctest --test-dir "$repo/build" --output-on-failure
 
-# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, with Debian's
+# ExifTool only: the sanitizers look for faults in Kestrova's own code, to which either version's
+# reply is JSON of the same shape, while what differs between the versions the build above shows;
+# a second round would double the slowest stage.
 build "$repo/build-sanitize" -DKESTROVA_SANITIZE=ON -DKESTROVA_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -15,10 +15,16 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrova;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -52,6 +58,39 @@ QByteArray jpeg_bytes()
     image.save(&buffer, "JPEG");
     return bytes;
 }
+
+// Writes `bytes` into the FIFO `path` once a reader has opened it; fed() says whether one did.
+// ExifTool 12 opens no FIFO ("File not found"); ExifTool 13 opens one and would wait for a writer
+// for ever.
+class FifoWriter {
+public:
+    FifoWriter(const QString &path, const QByteArray &bytes)
+        : thread_([this, name = QFile::encodeName(path), bytes](const std::stop_token &stop) {
+            while (!stop.stop_requested()) {
+                // Without a reader this fails at once (ENXIO) instead of waiting for one.
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    fed_ = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        })
+    {
+    }
+    // Whether a reader took the bytes; the writer stops trying.
+    [[nodiscard]] bool fed()
+    {
+        thread_.request_stop();
+        thread_.join();
+        return fed_;
+    }
+
+private:
+    std::atomic<bool> fed_ { false };
+    std::jthread thread_; // after fed_, which it sets
+};
 
 } // namespace
 
@@ -123,8 +162,11 @@ private slots:
             write(path + "/inside.jpg", jpeg_bytes());
         } else if (kind == "empty directory") {
             QVERIFY(QDir(dir_.path()).mkdir(name));
-        } else if (kind == "fifo") {
+        }
+        std::optional<FifoWriter> writer;
+        if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            writer.emplace(path, jpeg_bytes());
         }
         const bool regular = QFileInfo(path).isFile();
         const FileState before = regular ? state_of(path) : FileState {};
@@ -135,6 +177,9 @@ private slots:
         QCOMPARE(window.file_label->text(), "Selected File: " + path);
         QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
         const QStringList shown = picture(window.result_tree);
+        // A FIFO that ExifTool read (13) shows what came through it; one it refused (12), its error.
+        if (writer && writer->fed())
+            expected = "  FileType = JPEG";
         QVERIFY2(shown.contains(expected.contains("%1") ? expected.arg(path) : expected), qPrintable(shown.join('\n')));
         if (regular)
             QCOMPARE(state_of(path), before);

@@ -1,20 +1,30 @@
-"""The .deb that CPack builds: its control fields and files, and, installed with apt-get, the
-programs under /usr: a packaged run from any working directory, with its logo and icon, running
-the exiftool found on PATH. The package is removed again whatever happens.
+"""The .deb that CPack builds: its control fields and files, its changelog and copyright, and
+what Debian's lintian says of it (TestDebContents); and, installed with apt-get, the programs
+under /usr: a packaged run from any working directory, with its logo and icon, running the
+exiftool found on PATH (TestDebInstalled). The package is removed again whatever happens.
 
-Installing needs root (or sudo without a password); without it the test is skipped."""
+    test_deb.py BUILD_DIR TestDebContents|TestDebInstalled
 
+Installing changes the system, so TestDebInstalled runs only when asked, with the environment
+variable KESTROVA_TEST_INSTALLS_PACKAGES=1 (scripts/test.sh sets it), and as root or with sudo
+without a password; otherwise it is skipped, and says why."""
+
+import io
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 
 import package_support as support
 
 BUILD_DIR = None
-SKIP = 77  # the test's SKIP_RETURN_CODE in CMake
+SKIP = 77  # the tests' SKIP_RETURN_CODE in CMake
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
+ROOT_NOTE = "running with root privileges is not recommended!"  # lintian's, on standard error
 
 
 def privileged():
@@ -31,7 +41,9 @@ def installed(package):
     return status.returncode == 0 and status.stdout.endswith(" installed")
 
 
-class TestDeb(unittest.TestCase):
+class DebTest(unittest.TestCase):
+    """Builds the .deb once for the tests of a class."""
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
@@ -52,33 +64,78 @@ class TestDeb(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
                               check=True).stdout.strip()
 
+
+class TestDebContents(DebTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", cls.deb], capture_output=True, check=True).stdout
+        cls.files = tarfile.open(fileobj=io.BytesIO(listing))
+
+    def read(self, path):
+        return self.files.extractfile(path).read()
+
     def test_control_fields_and_files(self):
         self.assertEqual(os.path.basename(self.deb), f"kestrova_{self.field('Version')}_{self.field('Architecture')}.deb")
         self.assertEqual(self.field("Package"), "kestrova")
         self.assertEqual(self.field("Section"), "graphics")
         depends = [alternative.split()[0] for alternative in self.field("Depends").split(", ")]
-        # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link.
+        # ExifTool is named; dpkg-shlibdeps found the Qt libraries the programs link, and no Boost
+        # library: Boost.JSON is compiled in.
         self.assertIn("libimage-exiftool-perl", depends)
         self.assertIn("libqt6widgets6", depends)
+        self.assertEqual([name for name in depends if "boost" in name], [])
         self.assertEqual(self.field("Recommends"), "qt6-wayland")
-        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
-        names = subprocess.run(["tar", "-t"], input=listing, capture_output=True, check=True).stdout.decode().split()
+        names = self.files.getnames()
         for path in ("./usr/bin/kestrova", "./usr/bin/kestrova-dump", "./usr/share/kestrova/kestrova.package",
                      "./usr/share/kestrova/Kestrova.png", "./usr/share/kestrova/Kestrova.ico",
                      "./usr/share/applications/io.github.kestrova.Kestrova.desktop",
                      "./usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml",
                      "./usr/share/icons/hicolor/scalable/apps/io.github.kestrova.Kestrova.svg",
-                     "./usr/share/man/man1/kestrova-dump.1"):
+                     "./usr/share/man/man1/kestrova.1.gz", "./usr/share/man/man1/kestrova-dump.1.gz",
+                     "./usr/share/doc/kestrova/changelog.gz", "./usr/share/doc/kestrova/copyright"):
             self.assertIn(path, names)
         for size in (16, 24, 32, 48, 64, 128, 256):
             self.assertIn(f"./usr/share/icons/hicolor/{size}x{size}/apps/io.github.kestrova.Kestrova.png", names)
 
-    def test_installed_programs_are_a_packaged_run(self):
-        sudo = privileged()
-        if sudo is None:
+    def test_changelog_names_this_version(self):
+        changelog = os.path.join(self.tmp.name, "changelog.gz")
+        with open(changelog, "wb") as f:
+            f.write(self.read("./usr/share/doc/kestrova/changelog.gz"))
+        parsed = subprocess.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], capture_output=True,
+                                text=True, check=True).stdout.strip()
+        self.assertEqual(parsed, self.field("Version"))
+
+    def test_copyright_is_the_licence_in_the_machine_readable_format(self):
+        with open(LICENSE, encoding="utf-8") as f:
+            notice, text = re.search(r"^Copyright \(c\) ([^\n]+)\n\n(.*)", f.read(), re.MULTILINE | re.DOTALL).groups()
+        # The licence below its notice, each line indented by a space and an empty one as " .".
+        field = "".join(f" {line}\n" if line else " .\n" for line in text.rstrip("\n").split("\n"))
+        header, files = self.read("./usr/share/doc/kestrova/copyright").decode("utf-8").split("\n\n")
+        self.assertTrue(header.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertEqual(files, f"Files: *\nCopyright: {notice}\nLicense: Expat\n{field}")
+
+    def test_lintian_reports_nothing(self):
+        result = subprocess.run(["lintian", self.deb], capture_output=True, text=True, timeout=600)
+        notes = [line for line in result.stderr.splitlines() if line != ROOT_NOTE]
+        self.assertEqual((result.returncode, result.stdout, notes), (0, "", []))
+
+
+class TestDebInstalled(DebTest):
+    @classmethod
+    def setUpClass(cls):
+        if os.environ.get("KESTROVA_TEST_INSTALLS_PACKAGES") != "1":
+            raise unittest.SkipTest("installs and removes a system package: runs only with "
+                                    "KESTROVA_TEST_INSTALLS_PACKAGES=1 (scripts/test.sh sets it)")
+        cls.sudo = privileged()
+        if cls.sudo is None:
             raise unittest.SkipTest("installing the .deb needs root or passwordless sudo")
         if installed("kestrova"):
             raise unittest.SkipTest("a kestrova package is installed already; this test leaves it alone")
+        super().setUpClass()
+
+    def test_installed_programs_are_a_packaged_run(self):
+        sudo = self.sudo
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         try:
             install = subprocess.run([*sudo, "apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb],
@@ -129,8 +186,9 @@ class TestDeb(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD_DIR = sys.argv.pop(1)
-    # The whole run counts as skipped for CTest when the one test that installs was skipped.
-    result = unittest.main(exit=False).result
-    if result.wasSuccessful() and result.skipped:
+    # The run counts as skipped for CTest when its tests were all skipped, one by one or as a class;
+    # the reasons are printed.
+    result = unittest.main(exit=False, verbosity=2).result
+    if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
         sys.exit(SKIP)
     sys.exit(0 if result.wasSuccessful() else 1)

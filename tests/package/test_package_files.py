@@ -1,7 +1,10 @@
 """The files that only the Linux packages carry: the desktop entry and the AppStream metainfo
-validate and name each other, and the manual page formats cleanly and keeps up with the program."""
+validate and name each other, and the manual pages format cleanly and keep up with the programs.
+The metainfo and the manual pages are those the build made from packaging/linux/*.in, as the
+packages install them."""
 
 import configparser
+import gzip
 import os
 import re
 import subprocess
@@ -9,13 +12,13 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-DUMP = None
+DUMP = MADE = None  # kestrova-dump, and the build's packaging/linux folder
 LINUX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "linux")
 APP_ID = "io.github.kestrova.Kestrova"
 
 
-def run(*command, env=None):
-    return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+def run(*command, env=None, stdin=None):
+    return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env, input=stdin)
 
 
 def program_version():
@@ -38,33 +41,58 @@ class TestPackageFiles(unittest.TestCase):
         self.assertEqual(entry["Icon"], APP_ID)
 
     def test_metainfo_validates_and_describes_this_release(self):
-        path = os.path.join(LINUX, f"{APP_ID}.metainfo.xml")
+        path = os.path.join(MADE, f"{APP_ID}.metainfo.xml")
         result = run("appstreamcli", "validate", "--no-net", "--strict", path)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         component = ElementTree.parse(path).getroot()
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.findtext("launchable"), f"{APP_ID}.desktop")
-        self.assertEqual(component.find("releases/release").get("version"), program_version())
+        release = component.find("releases/release")
+        self.assertEqual(release.get("version"), program_version())
+        self.assertRegex(release.get("date"), r"^\d{4}-\d{2}-\d{2}$")
 
-    def test_manual_page_formats_cleanly_and_names_every_option(self):
-        path = os.path.join(LINUX, "kestrova-dump.1")
-        groff = run("groff", "-man", "-Tutf8", "-wall", "-z", path)
-        self.assertEqual((groff.returncode, groff.stderr), (0, ""))
-        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_KEEP_FORMATTING="")
-        page = run("man", "--warnings", "-l", path, env=env)
-        self.assertEqual((page.returncode, page.stderr), (0, ""))
-        self.assertIn(f"Kestrova {program_version()}", page.stdout)
-        sections = set(re.findall(r"^([A-Z][A-Z ]+)$", page.stdout, re.MULTILINE))
-        self.assertLessEqual({"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"},
-                             sections)
+    def test_manual_pages_format_cleanly_and_name_this_version(self):
+        sections = {"kestrova": {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "SEE ALSO"},
+                    "kestrova-dump": {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES",
+                                      "SEE ALSO"}}
+        for program, expected_sections in sections.items():
+            with self.subTest(program):
+                page = self.manual_page(program)
+                self.assertRegex(page, rf"^{program.upper()}\(1\) ")
+                self.assertRegex(page, rf"\nKestrova {re.escape(program_version())} +\d{{4}}-\d{{2}}-\d{{2}} ")
+                self.assertLessEqual(expected_sections, set(re.findall(r"^([A-Z][A-Z ]+)$", page, re.MULTILINE)))
+
+    def test_viewer_manual_page_offers_qt_options_and_points_to_kestrova_dump(self):
+        page = self.manual_page("kestrova")
+        self.assertIn("kestrova [Qt options]", page)
+        self.assertIn("no options of its own", page)
+        see_also = page.split("\nSEE ALSO\n", 1)[1]
+        self.assertIn("kestrova-dump(1)", see_also)
+
+    def test_dump_manual_page_names_every_option(self):
+        page = self.manual_page("kestrova-dump")
         # Every option of the help text is described, as a tag of the OPTIONS section.
-        section = page.stdout.split("\nOPTIONS\n", 1)[1].split("\nEXIT STATUS\n", 1)[0]
+        section = page.split("\nOPTIONS\n", 1)[1].split("\nEXIT STATUS\n", 1)[0]
         described = {name for tag in re.findall(r"^ {7}(-[^\s,]*(?:, -[^\s,]*)*)", section, re.MULTILINE)
                      for name in tag.split(", ")}
         offered = set(re.findall(r"^ +(--?[a-z]*) ", run(DUMP, "--help").stdout, re.MULTILINE))
         self.assertIn("--version", offered)
         self.assertLessEqual(offered, described)
 
+    def manual_page(self, program):
+        """The page as man shows it, from the compressed file that the packages install; groff and
+        man must have nothing to say about it."""
+        path = os.path.join(MADE, f"{program}.1.gz")
+        with gzip.open(path, "rt", encoding="utf-8") as compressed:
+            source = compressed.read()
+        groff = run("groff", "-man", "-Tutf8", "-wall", "-z", stdin=source)
+        self.assertEqual((groff.returncode, groff.stderr), (0, ""))
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_KEEP_FORMATTING="")
+        page = run("man", "--warnings", "-l", path, env=env)
+        self.assertEqual((page.returncode, page.stderr), (0, ""))
+        return page.stdout
+
+
 if __name__ == "__main__":
-    DUMP = sys.argv.pop(1)
+    DUMP, MADE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()

@@ -63,7 +63,7 @@ class TestResourcesOnX11(unittest.TestCase):
         for path in ("bin/kestrova", "bin/kestrova-dump", "share/kestrova/kestrova.package",
                      "share/applications/io.github.kestrova.Kestrova.desktop",
                      "share/icons/hicolor/256x256/apps/io.github.kestrova.Kestrova.png",
-                     "share/man/man1/kestrova-dump.1"):
+                     "share/man/man1/kestrova.1.gz", "share/man/man1/kestrova-dump.1.gz"):
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
 
         unrelated = self.directory("unrelated")
