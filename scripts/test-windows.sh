@@ -16,7 +16,7 @@ if [ ! -f "$repo/build/CMakeCache.txt" ]; then
 fi
 cmake --build "$repo/build" --target kestrova-dump
 
-perl_exiftool="$(bash "$repo/scripts/fetch-exiftool.sh" exiftool-vendored.pl "$repo/build-windows/_deps")"
+perl_exiftool="$(bash "$repo/scripts/fetch-exiftool.sh" exiftool-vendored.pl "$repo/build/_deps")"
 
 bash "$repo/scripts/build-windows.sh" -DCMAKE_CROSSCOMPILING_EMULATOR="$repo/tests/windows/wine-run.sh" \
     -DKESTROVA_HOST_DUMP="$repo/build/cli/kestrova-dump" -DKESTROVA_HOST_EXIFTOOL="$perl_exiftool"
