@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every performance figure in one run, side by side with ExifTool itself on the same machine:
 # per file (kestrova-dump against bare exiftool; the viewer against ExifTool's own time),
-# start-up, the engine against the Python yardstick, the tree, and memory. Prints figures;
-# passes or fails nothing.   bash bench/run.sh [RUNS]
+# start-up (and that of the Windows package under Wine, when one was built), the engine against
+# the Python yardstick, the tree, and memory. Prints figures; passes or fails nothing.
+#   bash bench/run.sh [RUNS]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 
@@ -89,6 +90,18 @@ from x_session import XSession
 with XSession() as session:
     sys.exit(subprocess.run(sys.argv[2:], env=session.env).returncode)
 PY
+
+echo "== start-up of the Windows package under Wine: its window shown, beside its exiftool.exe -ver alone"
+# The package that scripts/build-windows.sh made last, with the ExifTool for Windows in it.
+shopt -s nullglob
+windows_zips=("$repo"/build-windows/kestrova-*-windows-x64.zip)
+shopt -u nullglob
+if [ ${#windows_zips[@]} -eq 1 ]; then
+    install_missing "${windows_test_packages[@]}"
+    python3 "$repo/bench/windows_startup.py" "${windows_zips[0]}" "$runs"
+else
+    echo "(not measured: no Windows package in build-windows/; bash scripts/build-windows.sh makes it)"
+fi
 
 echo "== engine on the 20 MB reply against the Python yardstick (targets: 150 MB/s, 5 x)"
 RUNS=$runs bash "$repo/bench/compare_with_reference.sh" "$bin" 20M

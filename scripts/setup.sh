@@ -9,11 +9,13 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost1.81-dev lib
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
                desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14
                lintian curl ca-certificates)
-# The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS;
-# its tests (test-windows.sh) run the programs under Wine's 64-bit half on an X display.
+# The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS,
+# curl for Qt's source (build-qt-windows.sh) and ExifTool (fetch-exiftool.sh); its tests
+# (test-windows.sh) run the programs under Wine's 64-bit half on an X display, beside the Linux
+# build with the Perl ExifTool.
 windows_build_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev
-                        libboost1.81-dev nsis xz-utils)
-windows_test_packages=(wine wine64 xvfb xauth openbox xdotool xclip x11-utils imagemagick python3)
+                        libboost1.81-dev nsis xz-utils curl ca-certificates python3)
+windows_test_packages=(wine wine64 xvfb xauth openbox xdotool xclip x11-utils imagemagick python3 perl)
 
 # Installs those of the given packages that are not installed yet.
 install_missing() {
@@ -27,6 +29,26 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Where scripts/build-qt-windows.sh leaves the Qt for Windows that it builds.
+qt_windows_cache() {
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/kestrova/qt-6.4.2-mingw-w64-x86_64"
+}
+
+# The Qt for Windows to build against, first found of: KESTROVA_QT_WINDOWS (an archive or an
+# unpacked prefix, taken as named), the archive in ../shared/toolchains beside the repository, the
+# one that build-qt-windows.sh built. Prints nothing when there is none.
+find_qt_windows() {
+    local shared="$repo/../shared/toolchains/qt-6.4.2-mingw-w64-x86_64.tar.xz" cached
+    cached="$(qt_windows_cache)"
+    if [ -n "${KESTROVA_QT_WINDOWS:-}" ]; then
+        echo "$KESTROVA_QT_WINDOWS"
+    elif [ -f "$shared" ]; then
+        echo "$shared"
+    elif [ -f "$cached/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+        echo "$cached"
+    fi
 }
 
 # build DIR [cmake options...]: configures and builds the project in DIR.

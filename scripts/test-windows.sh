@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # The Windows part of the suite (scripts/test.sh runs it after the Linux part): builds Kestrova for
 # Windows and its packages (build-windows.sh) and runs the Windows tests under Wine: the engine's
-# unit tests and the fuzz corpora under Wine, then the packages, the programs and the installer
-# (tests/windows/). One fresh Wine prefix serves the whole run.
+# unit tests and the fuzz corpora under Wine, then the packages, the programs with the ExifTool for
+# Windows that they carry, and the installer (tests/windows/). One fresh Wine prefix serves the
+# whole run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing "${windows_test_packages[@]}"
+install_missing "${windows_build_packages[@]}" "${windows_test_packages[@]}"
 
-# The Windows kestrova-dump must print what the Linux one prints, byte for byte.
+# The Windows kestrova-dump must print what the Linux one prints, with ExifTool for Windows what
+# the Linux one prints with the Perl ExifTool of the same version.
 if [ ! -f "$repo/build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$repo/build" --target kestrova-dump
 
+perl_exiftool="$(bash "$repo/scripts/fetch-exiftool.sh" exiftool-vendored.pl "$repo/build/_deps")"
+
 bash "$repo/scripts/build-windows.sh" -DCMAKE_CROSSCOMPILING_EMULATOR="$repo/tests/windows/wine-run.sh" \
-    -DKESTROVA_HOST_DUMP="$repo/build/cli/kestrova-dump"
+    -DKESTROVA_HOST_DUMP="$repo/build/cli/kestrova-dump" -DKESTROVA_HOST_EXIFTOOL="$perl_exiftool"
 
 scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -25,5 +25,15 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$repo/tests/sanitizer/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$repo/build-sanitize" --output-on-failure --label-exclude package
 
-# Then Kestrova for Windows: cross-built, packaged and tested under Wine.
-bash "$repo/scripts/test-windows.sh"
+# Then Kestrova for Windows: cross-built, packaged and tested under Wine, when there is a Qt for
+# Windows to build it with (scripts/build-windows.sh says where it looks).
+if [ -n "$(find_qt_windows)" ]; then
+    bash "$repo/scripts/test-windows.sh"
+else
+    echo
+    echo "NOTE: the Windows stage did NOT run: there is no Qt for Windows to build Kestrova with"
+    echo "(KESTROVA_QT_WINDOWS, ../shared/toolchains/, or one built before). This makes it once, in an"
+    echo "hour or more, after which scripts/test.sh runs the Windows stage too:"
+    echo
+    echo "    bash scripts/build-qt-windows.sh"
+fi

@@ -14,9 +14,8 @@ class TestDevelopmentRun(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.dump = os.path.join(support.ARGS.build_dir, "kestrova-dump.exe")
-        cls.photo = os.path.join(cls.tmp.name, support.AWKWARD_NAMES[0])
-        open(cls.photo, "wb").close()
-        cls.expected = support.host_dump_output(cls.tmp.name)
+        cls.photo = support.make_photo(os.path.join(cls.tmp.name, support.AWKWARD_NAMES[0]))
+        cls.expected = support.without_file_system_lines(support.host_dump(cls.photo, cwd=cls.tmp.name).stdout)
         cls.wine = support.Wine()
 
     @classmethod
@@ -29,21 +28,25 @@ class TestDevelopmentRun(unittest.TestCase):
         os.makedirs(path)
         return path
 
+    def assert_metadata_printed(self, result):
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(support.without_file_system_lines(result.stdout), self.expected)
+
     def test_exiftool_under_the_working_folder_comes_before_the_search_path(self):
         work = self.folder("work ö")
-        relative = support.install_stand_in(os.path.join(work, "bin", "windows"))
-        on_path = support.install_stand_in(self.folder("on path"))
-        result = self.wine.run(self.dump, support.windows_path(self.photo), cwd=work, search_path=[on_path])
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, self.expected, b""))
-        self.assertIn(support.windows_path(self.photo), support.received_arguments(relative))
-        self.assertEqual(support.received_commands(on_path), [])
+        support.install_exiftool(os.path.join(work, "bin", "windows"))
+        # On the search path, an exiftool.exe that cannot run: taken, it would fail the run.
+        decoy = self.folder("on path")
+        with open(os.path.join(decoy, "exiftool.exe"), "w") as f:
+            f.write("not a program")
+        result = self.wine.run(self.dump, support.windows_path(self.photo), cwd=work, search_path=[decoy])
+        self.assert_metadata_printed(result)
 
     def test_elsewhere_the_exiftool_on_the_search_path(self):
-        on_path = support.install_stand_in(self.folder("search path ü"))
+        on_path = support.install_exiftool(self.folder("search path ü"))
         result = self.wine.run(self.dump, support.windows_path(self.photo), cwd=self.folder("elsewhere"),
                                search_path=[on_path])
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, self.expected, b""))
-        self.assertIn(support.windows_path(self.photo), support.received_arguments(on_path))
+        self.assert_metadata_printed(result)
 
     def test_without_exiftool_the_error_row(self):
         result = self.wine.run(self.dump, support.windows_path(self.photo), cwd=self.folder("nowhere"))

@@ -1,6 +1,7 @@
 """The NSIS installer under Wine: it installs silently into Program Files with a Start-menu shortcut
-and an entry among the installed programs, the installed kestrova-dump.exe is a packaged run, and
-the uninstaller removes all of it again."""
+and an entry among the installed programs, ExifTool for Windows and the licences come along, the
+installed kestrova-dump.exe is a packaged run with that ExifTool, and the uninstaller removes all of
+it again."""
 
 import glob
 import os
@@ -38,23 +39,20 @@ class TestInstaller(unittest.TestCase):
         setup = self.wine.run(support.package(".exe"), "/S", cwd=self.tmp.name)
         self.assertEqual(setup.returncode, 0)
         for name in ("kestrova.exe", "kestrova-dump.exe", "kestrova.package", "platforms/qwindows.dll",
+                     "bin/windows/exiftool.exe", "bin/windows/exiftool_files/exiftool.pl", "licences/ExifTool.txt",
                      "Uninstall.exe"):
             self.assertTrue(os.path.isfile(os.path.join(installed, name)), name)
         self.assertTrue(self.registered())
         self.assertEqual(len(self.shortcuts()), 1)
 
         # A packaged run from another folder: the ExifTool of the installed bin\windows.
-        exiftool_dir = support.install_stand_in(os.path.join(installed, "bin", "windows"))
-        photo = os.path.join(self.tmp.name, support.AWKWARD_NAMES[1])
-        open(photo, "wb").close()
+        photo = support.make_photo(os.path.join(self.tmp.name, support.AWKWARD_NAMES[1]))
         unrelated = os.path.join(self.tmp.name, "unrelated")
         os.mkdir(unrelated)
         dump = self.wine.run(os.path.join(installed, "kestrova-dump.exe"), support.windows_path(photo), cwd=unrelated)
-        self.assertEqual((dump.returncode, dump.stdout, dump.stderr),
-                         (0, support.host_dump_output(self.tmp.name), b""))
-        self.assertIn(support.windows_path(photo), support.received_arguments(exiftool_dir))
-        for name in ("exiftool.exe", "reply.json", "exiftool-log.jsonl"):  # the stand-in's, not the package's
-            os.remove(os.path.join(exiftool_dir, name))
+        self.assertEqual((dump.returncode, dump.stderr), (0, b""))
+        self.assertEqual(support.without_file_system_lines(dump.stdout),
+                         support.without_file_system_lines(support.host_dump(photo, cwd=unrelated).stdout))
 
         # The uninstaller runs on from a copy of itself, after the program it was started as has ended.
         uninstall = self.wine.run(os.path.join(installed, "Uninstall.exe"), "/S", cwd=unrelated)

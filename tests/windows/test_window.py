@@ -1,9 +1,9 @@
-"""kestrova.exe of the unpacked .zip under Wine, on a private X display with a window manager: the
-dark window with its logo and icon, the file chosen in the file dialog, the tree copied to the
-clipboard, the box that comes first when there is no ExifTool, and a clean exit."""
+"""kestrova.exe of the unpacked .zip under Wine, on a private X display with a window manager: with
+the package's ExifTool the probe passes and the dark window shows with its logo and icon, a photo
+chosen in the file dialog fills the tree, whose copy is the Linux program's text; without ExifTool
+its box comes first; and a clean exit."""
 
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
@@ -20,26 +20,24 @@ class TestWindow(unittest.TestCase):
         tmp = tempfile.TemporaryDirectory()
         cls.addClassCleanup(tmp.cleanup)
         cls.tmp = tmp.name
-        cls.top = support.unpack_zip(os.path.join(cls.tmp, "Programme Ünïcødé 程序"))
+        cls.top = support.unpack_zip(os.path.join(cls.tmp, support.PACKAGE_FOLDER))
         cls.unrelated = os.path.join(cls.tmp, "unrelated")
         os.mkdir(cls.unrelated)
-        cls.expected = support.host_dump_output(cls.tmp).decode("utf-8")
         cls.session = support.XSession().__enter__()
         cls.addClassCleanup(cls.session.__exit__, None, None, None)
         cls.wine = support.Wine(cls.session.display)
         cls.addClassCleanup(cls.wine.close)
 
     def start(self, with_exiftool):
-        """Starts the viewer with the stand-in as the package's ExifTool, or with none; returns the
-        process and the stand-in's folder."""
+        """Starts the viewer with the package's ExifTool, or with none."""
         exiftool_dir = os.path.join(self.top, "bin", "windows")
-        shutil.rmtree(exiftool_dir, ignore_errors=True)
-        if with_exiftool:
-            support.install_stand_in(exiftool_dir)
+        if not with_exiftool:
+            os.rename(exiftool_dir, exiftool_dir + " away")
+            self.addCleanup(os.rename, exiftool_dir + " away", exiftool_dir)
         self.session.wait_for(lambda: not self.session.windows_named(TITLE), "the last window to go")
         viewer = self.wine.start(os.path.join(self.top, "kestrova.exe"), cwd=self.unrelated)
         self.addCleanup(support.package_support.stop, viewer)
-        return viewer, exiftool_dir
+        return viewer
 
     def choose_file(self, window, path):
         """Opens the file dialog with the select button (it holds the focus at start) and pastes
@@ -92,8 +90,10 @@ class TestWindow(unittest.TestCase):
         return dark / (width * height)
 
     def test_window_fills_the_tree_through_exiftool_and_copies_it(self):
-        viewer, exiftool_dir = self.start(with_exiftool=True)
-        window = self.session.wait_for_window(TITLE)
+        viewer = self.start(with_exiftool=True)
+        # ExifTool for Windows takes seconds to start under Wine; the window waits for its answer.
+        window = self.session.wait_for(lambda: self.session.windows_named(TITLE), f"window '{TITLE}'", timeout=60)[0]
+        self.assertEqual(self.session.windows_named("ExifTool Not Found"), [])
         self.assertEqual(self.session.geometry(window), (800, 700))
         self.assertGreater(support.package_support.painted_header_accent_pixels(self.session, window, self.tmp),
                            100)
@@ -101,18 +101,19 @@ class TestWindow(unittest.TestCase):
         self.assertGreater(support.package_support.window_icon_accent_pixels(self.session, window), 50)
         self.assertGreater(self.dark_share(window), 0.5)
 
-        photo = os.path.join(self.tmp, support.AWKWARD_NAMES[2])
-        open(photo, "wb").close()
+        # Chosen in the dialog, the path reaches ExifTool as Qt writes it, with forward slashes.
+        photo = support.make_photo(os.path.join(self.tmp, support.AWKWARD_NAMES[2]))
         path = support.windows_path(photo)
         self.choose_file(window, path)
-        self.assertEqual(self.copy_to_clipboard(window, before=path), self.expected)
-        # The dialog answers in Qt's form of the path, with forward slashes.
-        self.assertIn(path.replace("\\", "/"), support.received_arguments(exiftool_dir))
+        copied = self.copy_to_clipboard(window, before=path).encode("utf-8")
+        linux = support.host_dump(photo, cwd=self.unrelated)
+        self.assertEqual(support.without_file_system_lines(copied), support.without_file_system_lines(linux.stdout))
+        self.assertIn(f"System:FileName: {support.AWKWARD_NAMES[2]}\n".encode(), copied)
         self.close(viewer, window)
         self.assertEqual(os.listdir(self.unrelated), [])
 
     def test_without_exiftool_the_box_comes_first(self):
-        viewer, _ = self.start(with_exiftool=False)
+        viewer = self.start(with_exiftool=False)
         box = self.session.wait_for_window("ExifTool Not Found")
         self.assertEqual(self.session.windows_named(TITLE), [])
         self.session.wait_until_active(box)

@@ -1,15 +1,19 @@
-"""Shared by the Windows tests: the cross build's packages, running its programs under Wine, and
-the stand-in ExifTool (stand_in_exiftool.cpp), which notes every command it receives.
+"""Shared by the Windows tests: the cross build's packages, running its programs under Wine with
+the ExifTool for Windows that the package carries, photos to run them on, the Linux program's text
+to compare with, and the stand-in ExifTool (stand_in_exiftool.cpp) for what the real one cannot be
+made to do.
 
 Each test program takes --build-dir (the cross build, with its packages made by
-scripts/build-windows.sh), --stand-in (the stand-in's .exe), --objdump (MinGW's) and --host-dump (a
-Linux kestrova-dump); the other arguments go to unittest."""
+scripts/build-windows.sh), --exiftool (the folder the package's ExifTool came from), --stand-in
+(the stand-in's .exe), --objdump (MinGW's), --host-dump (a Linux kestrova-dump) and --host-exiftool
+(the folder of a Perl ExifTool of the package's ExifTool's version); the other arguments go to
+unittest."""
 
 import argparse
 import glob
 import json
 import os
-import shlex
+import re
 import shutil
 import subprocess
 import sys
@@ -18,7 +22,6 @@ import unittest
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STAY_OPEN_STAND_IN = os.path.join(HERE, "..", "e2e", "stay_open_stand_in.py")
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "package"))
 
@@ -31,15 +34,23 @@ ARGS = None
 # File names from several scripts, with spaces: Latin with accents, CJK, an emoji.
 AWKWARD_NAMES = ("Café crème.jpg", "東京 タワー.png", "🦅 kestrel at dusk.jpg")
 
+# The folder that the tests unpack the package into: a space and letters beyond ASCII, but only
+# such as Windows' ANSI code page holds, outside which ExifTool for Windows cannot start.
+PACKAGE_FOLDER = "Programme Ünïcødé"
+
+# The lines of Kestrova's text that name the file system, which the same file shows differently
+# on Windows and on Linux: its folder, its dates, its permissions and its path as given.
+FILE_SYSTEM_LINE = re.compile(rb"^(?:System:(?:Directory|File\w*Date|FilePermissions)|SourceFile): .*\n", re.MULTILINE)
+
 
 def main():
     """Parses this program's own arguments and runs the tests of the calling module."""
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("--build-dir", "--stand-in", "--objdump", "--host-dump"):
+    for name in ("--build-dir", "--exiftool", "--stand-in", "--objdump", "--host-dump", "--host-exiftool"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
-    for name in ("build_dir", "stand_in", "host_dump"):
+    for name in ("build_dir", "exiftool", "stand_in", "host_dump", "host_exiftool"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     unittest.main(argv=[sys.argv[0], *rest])
 
@@ -53,9 +64,9 @@ def package(suffix):
     return found[0]
 
 
-def unpack_zip(destination):
-    """Unpacks the .zip into `destination` and returns its one top folder."""
-    with zipfile.ZipFile(package(".zip")) as archive:
+def unpack_zip(destination, zip_path=None):
+    """Unpacks the .zip (the build's, unless named) into `destination` and returns its one top folder."""
+    with zipfile.ZipFile(zip_path or package(".zip")) as archive:
         archive.extractall(destination)
         (top,) = {name.split("/")[0] for name in archive.namelist()}
     return os.path.join(destination, top)
@@ -89,22 +100,52 @@ def received_arguments(folder):
     return [argument for command in received_commands(folder) for argument in command["arguments"]]
 
 
-def host_dump_output(scratch):
-    """What the Linux kestrova-dump prints for the canned reply."""
+def install_exiftool(folder):
+    """Copies the package's ExifTool for Windows into `folder`: exiftool.exe beside exiftool_files."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copytree(os.path.join(ARGS.exiftool, "exiftool_files"), os.path.join(folder, "exiftool_files"))
+    executable = "exiftool.exe" if os.path.exists(os.path.join(ARGS.exiftool, "exiftool.exe")) else "exiftool(-k).exe"
+    shutil.copy(os.path.join(ARGS.exiftool, executable), os.path.join(folder, "exiftool.exe"))
+    return folder
+
+
+def host_exiftool(*arguments):
+    """Runs the Perl ExifTool of the host, the version of the package's."""
+    return subprocess.run([os.path.join(ARGS.host_exiftool, "exiftool"), *arguments], capture_output=True,
+                          check=True, timeout=120).stdout
+
+
+def make_photo(path):
+    """Writes a small photo with camera, GPS and XMP tags, some of them not ASCII, to `path`; a
+    .png gets only what PNG holds."""
+    subprocess.run(["convert", "-size", "64x48", "gradient:navy-cyan", path], check=True, capture_output=True,
+                   timeout=60)
+    tags = ["-XMP-dc:Title=東京 tower at dusk", "-XMP-dc:Subject=kestrel", "-XMP-dc:Subject=meadow"]
+    if path.endswith(".jpg"):
+        tags += ["-Make=Kestrova Optics", "-Model=KV-1", "-Artist=Zoë Ångström", "-ExposureTime=1/60",
+                 "-FNumber=2.8", "-GPSLatitude=52.5163", "-GPSLatitudeRef=N", "-GPSLongitude=13.3777",
+                 "-GPSLongitudeRef=E"]
+    # The name goes behind ./ or as an absolute path, never where ExifTool would read an option.
+    host_exiftool("-q", "-overwrite_original", "-charset", "utf8", *tags, os.path.abspath(path))
+    return path
+
+
+def host_dump(*arguments, cwd):
+    """The Linux kestrova-dump run with the Perl ExifTool first on PATH."""
     if not os.path.isfile(ARGS.host_dump):
         raise AssertionError(f"no Linux kestrova-dump at '{ARGS.host_dump}' (configure the Windows build "
                              "with -DKESTROVA_HOST_DUMP=<the Linux build's cli/kestrova-dump>)")
-    stand_in = os.path.join(scratch, "linux stand-in")
-    os.makedirs(stand_in, exist_ok=True)
-    script = os.path.join(stand_in, "exiftool")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(f"#!/bin/sh\nexec {shlex.quote(sys.executable)} {shlex.quote(STAY_OPEN_STAND_IN)}\n")
-    os.chmod(script, 0o755)
-    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"], STAND_IN_REPLY=CANNED_REPLY)
-    result = subprocess.run([ARGS.host_dump, "photo.jpg"], env=env, cwd=scratch, capture_output=True, timeout=60)
-    if result.returncode != 0:
-        raise AssertionError(f"the Linux kestrova-dump failed: {result.stderr!r}")
-    return result.stdout
+    env = dict(os.environ, PATH=ARGS.host_exiftool + os.pathsep + os.environ["PATH"])
+    return subprocess.run([ARGS.host_dump, *arguments], env=env, cwd=cwd, capture_output=True, timeout=120)
+
+
+def without_file_system_lines(text, paths=None):
+    """Kestrova's `text` without the lines that name the file system, and with the paths in the
+    rest (its headers "==> PATH <==", an error's) replaced as `paths` maps their beginnings, Linux
+    to Windows."""
+    for linux, windows in (paths or {}).items():
+        text = text.replace(linux.encode(), windows.encode())
+    return FILE_SYSTEM_LINE.sub(b"", text)
 
 
 def processes(command_holds):
@@ -184,10 +225,10 @@ class Wine:
             err.seek(0)
             return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
 
-    def start(self, program, *arguments, cwd):
-        """Starts `program`, whose output is not kept (see `run`)."""
+    def start(self, program, *arguments, cwd, output=subprocess.DEVNULL):
+        """Starts `program`, whose standard output goes to the file `output` or nowhere (see `run`)."""
         return subprocess.Popen(["wine", program, *arguments], cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=output, stderr=subprocess.DEVNULL)
 
     def close(self):
         if self.own_server:
