@@ -27,7 +27,7 @@ public:
 private:
     QProcess &process_;
 #if defined(Q_OS_WIN)
-    void *job_ = nullptr; // a HANDLE
+    void *job_; // a HANDLE
     Q_PROCESS_INFORMATION *information_ = nullptr;
     bool in_job_ = false;
 #else

@@ -39,15 +39,15 @@ class TestExifToolDiesWithDump(unittest.TestCase):
         self.tmp.cleanup()
 
     def kill_dump_once(self, running, files):
-        """Starts kestrova-dump.exe on `files`, kills it once `running(its output so far)` holds,
-        and waits for every process of the package's exiftool.exe to end."""
+        """Starts kestrova-dump.exe on `files`, kills it once `running(its output so far)` holds
+        and an exiftool.exe runs, and waits for every process of the package's exiftool.exe to end."""
         output = open(os.path.join(self.tmp.name, "output"), "w+b")
         self.addCleanup(output.close)
         dump = self.wine.start(os.path.join(self.top, "kestrova-dump.exe"), *map(support.windows_path, files),
                                cwd=self.tmp.name, output=output)
         try:
-            wait_for(lambda: running(os.path.getsize(output.name)), "running ExifTool")
-            self.assertTrue(processes_running(self.exiftool))
+            wait_for(lambda: running(os.path.getsize(output.name)) and processes_running(self.exiftool),
+                     "running ExifTool")
             dump.send_signal(signal.SIGKILL)
             dump.wait(timeout=60)
             wait_for(lambda: not processes_running(self.exiftool), "end of every exiftool.exe", timeout=30)
@@ -58,6 +58,12 @@ class TestExifToolDiesWithDump(unittest.TestCase):
     def test_killed_dump_leaves_no_exiftool_for_windows(self):
         # Killed once the first texts are out, while ExifTool is still at the many files that follow.
         self.kill_dump_once(lambda printed: printed > 0, [self.photo] * 200)
+
+    def test_killed_as_exiftool_starts(self):
+        # ExifTool joins its own job only once it has been made, suspended: killed in between, it
+        # still goes, with the job of the program that made it.
+        for _ in range(3):
+            self.kill_dump_once(lambda printed: True, [self.photo, self.photo])
 
     def test_killed_dump_leaves_nothing_that_exiftool_started(self):
         exiftool_dir = support.install_stand_in(os.path.dirname(self.exiftool))
