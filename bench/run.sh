@@ -12,8 +12,13 @@ install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev hyperfine xvfb 
 build "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCHMARKS=ON -DBUILD_TESTING=ON > /dev/null
 bin=$repo/build-bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -n "${2:-}" ]; then
+    mkdir -p "$2"
+    work=$(cd "$2" && pwd)
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 
 # A camera-like JPEG of about 150 tags, a small PNG, an XMP file whose reply is about 1 MB,
 # and a generated 20 MB reply of about 100,000 tags in 50 namespaces.
