@@ -56,7 +56,7 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
     if (line.files.size() == 1 && !any_folder) {
         const DumpItem item { line.files.front(), {} };
-        return deliver(item, run_extraction(setting.exiftool, item.path, options));
+        return deliver(item, run_extraction(setting.exiftool, item.path, options, FurtherObjects::Refused));
     }
     ExifToolSessions sessions(setting.exiftool, options);
     const auto jobs = static_cast<std::size_t>(line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors));

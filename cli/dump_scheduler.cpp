@@ -138,8 +138,10 @@ private:
     void listen_to(std::size_t slot)
     {
         ExifToolSession &session = sessions_.at(slot);
-        QObject::connect(&session, &ExifToolSession::answered, &loop_,
-            [this, slot](CommandId id, const ExifToolReply &reply) { finished(slot, id, outcome_of(reply)); });
+        QObject::connect(
+            &session, &ExifToolSession::answered, &loop_, [this, slot](CommandId id, const ExifToolReply &reply) {
+                finished(slot, id, outcome_of(reply, FurtherObjects::Refused));
+            });
         QObject::connect(
             &session, &ExifToolSession::failed, &loop_, [this, slot](CommandId id, const QString &description) {
                 finished(slot, id, failed_outcome(description));

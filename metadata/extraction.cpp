@@ -35,13 +35,14 @@ QByteArray path_bytes(const QString &path)
 
 QByteArrayList extraction_arguments(const QByteArray &path) { return { "-j", path_argument(path) }; }
 
-ExtractionOutcome outcome_of(const ExifToolReply &reply)
+ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further)
 {
-    return outcome_of_reply(
-        std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), reply.error_line);
+    return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
+        reply.error_line, further);
 }
 
-ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path, const ExifToolOptions &options)
+ExtractionOutcome run_extraction(
+    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
 {
     try {
         ExifToolReply reply;
@@ -49,7 +50,7 @@ ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path
             ExifToolClient client(exiftool, options);
             reply = client.execute(extraction_arguments(path));
         }
-        return outcome_of(reply);
+        return outcome_of(reply, further);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }

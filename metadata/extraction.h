@@ -26,12 +26,13 @@ namespace kestrova {
 [[nodiscard]] QByteArrayList extraction_arguments(const QByteArray &path);
 
 // The outcome of one extraction from ExifTool's reply to it.
-[[nodiscard]] ExtractionOutcome outcome_of(const ExifToolReply &reply);
+[[nodiscard]] ExtractionOutcome outcome_of(
+    const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
 
 // Opens a client with `exiftool`, extracts the metadata of `path` (bytes, as path_bytes
 // gives them), decodes it and closes the client; every failure ends in the error outcome.
-[[nodiscard]] ExtractionOutcome run_extraction(
-    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options = {});
+[[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path,
+    const ExifToolOptions &options = {}, FurtherObjects further = FurtherObjects::Ignored);
 
 // The start-up probe, "-ver". It starts on construction, so that other work can go on while
 // ExifTool loads; `succeeded` waits for its end and closes the client.

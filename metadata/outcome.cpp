@@ -57,7 +57,7 @@ ExtractionOutcome failed_outcome(QStringView description)
     return { ExtractionOutcome::Kind::Failed, { { text, {} } }, {} };
 }
 
-ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line)
+ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line, FurtherObjects further)
 {
     if (reply.find_first_not_of(" \t\n\r") == std::string_view::npos) {
         QString description = QStringLiteral("ExifTool gave no reply");
@@ -80,6 +80,8 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     auto *array = std::get_if<JsonArray>(&metadata_list.data);
     if (array == nullptr)
         return failed_outcome(QStringLiteral("ExifTool's reply is %1, not an array").arg(kind_name(metadata_list)));
+    if (further == FurtherObjects::Refused && array->size() > 1)
+        return failed_outcome(QStringLiteral("ExifTool's reply describes %1 files, not one").arg(array->size()));
     auto *metadata = std::get_if<JsonObject>(&array->front().data);
     if (metadata == nullptr)
         return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")

@@ -29,8 +29,16 @@ struct ExtractionOutcome {
 // The error row: failure_prefix followed by `description`, kept on one line.
 [[nodiscard]] ExtractionOutcome failed_outcome(QStringView description);
 
+// What a reply with more than one object for one file name means. ExifTool for Windows, for
+// one, answers a name holding '*' or '?' with an object for each file that matches.
+enum class FurtherObjects {
+    Ignored, // the first object is the file's, as the viewer takes it
+    Refused, // a failure: the text would be that of one file among several, without a word
+};
+
 // Decodes ExifTool's reply to "-j" and turns it into an outcome. `error_line` is what ExifTool
 // said on standard error, if anything; it explains a reply that holds no JSON at all.
-[[nodiscard]] ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line = {});
+[[nodiscard]] ExtractionOutcome outcome_of_reply(
+    std::string_view reply, QStringView error_line = {}, FurtherObjects further = FurtherObjects::Ignored);
 
 } // namespace kestrova

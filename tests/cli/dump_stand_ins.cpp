@@ -14,6 +14,12 @@ case "$*" in *1.jpg) sleep 0.6;; *2.jpg) sleep 0.3;; esac
 )" + reply_with_path();
 }
 
+QByteArray two_objects_for_a_pattern()
+{
+    return R"(case "$*" in *\**) printf '[{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}]\n'; return;; esac
+)" + reply_with_path();
+}
+
 QByteArray no_reply_for_none()
 {
     return R"(case "$*" in *none*) return;; esac

@@ -9,6 +9,8 @@
 [[nodiscard]] QByteArray reply_with_path();
 // reply_with_path, after 0.6 s for 1.jpg and 0.3 s for 2.jpg; appends its pid to the file pids.
 [[nodiscard]] QByteArray slow_first_files();
+// reply_with_path, but two objects for a path holding '*', as ExifTool for Windows expands it.
+[[nodiscard]] QByteArray two_objects_for_a_pattern();
 // reply_with_path, but nothing at all for a path holding "none".
 [[nodiscard]] QByteArray no_reply_for_none();
 // A Comment, or ExifTool's Error tag, holding escape sequences, BEL, CR, tab and a C1 control.

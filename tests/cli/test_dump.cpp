@@ -394,6 +394,27 @@ private slots:
         QCOMPARE(result.err, err);
     }
 
+    // Never one file's text of several, as if it were the named file's, alone or among others.
+    void a_reply_for_several_files_fails_the_name_data() const
+    {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray failure = "--- Failed to extract metadata: ExifTool's reply describes 2 files, not one ---\n";
+        QTest::newRow("alone") << QByteArrayList { "*.jpg" } << failure;
+        QTest::newRow("among others") << QByteArrayList { "a.jpg", "*.jpg", "b.jpg" }
+                                      << "==> a.jpg <==\n--- General ---\nSourceFile: a.jpg\n\n==> *.jpg <==\n"
+                + failure + "\n==> b.jpg <==\n--- General ---\nSourceFile: b.jpg\n";
+    }
+    void a_reply_for_several_files_fails_the_name() const
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QByteArray, out);
+        const StandInExifTool exiftool(stay_open_body(two_objects_for_a_pattern()));
+        const Dump result = dump(exiftool.program(), files);
+        QCOMPARE(result.out, out);
+        QCOMPARE(result.status, int(dump_file_failed));
+    }
+
     // However far the writing got: a write that stops short is no error by itself, the
     // write of the rest then says why.
     void write_errors_data() const

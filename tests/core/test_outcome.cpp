@@ -93,6 +93,33 @@ private slots:
                 { "File", { { "System:FileName", "a.jpg" } } }, { "General", { { "SourceFile", "a.jpg" } } } }));
     }
 
+    // The viewer takes the first object of a reply; kestrova-dump refuses a reply with more.
+    void further_objects_data() const
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<FurtherObjects>("further");
+        QTest::addColumn<QString>("first_row");
+        QTest::newRow("one object, refusing")
+            << QByteArray(R"([{"SourceFile":"a.jpg"}])") << FurtherObjects::Refused << "General";
+        QTest::newRow("two objects, ignored")
+            << QByteArray(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])") << FurtherObjects::Ignored << "General";
+        QTest::newRow("two objects, refused")
+            << QByteArray(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])") << FurtherObjects::Refused
+            << "Failed to extract metadata: ExifTool's reply describes 2 files, not one";
+        QTest::newRow("an object and something else, refused")
+            << QByteArray(R"([{"SourceFile":"a.jpg"},3,{}])") << FurtherObjects::Refused
+            << "Failed to extract metadata: ExifTool's reply describes 3 files, not one";
+        QTest::newRow("nothing, refusing") << QByteArray("[]") << FurtherObjects::Refused << "No metadata found.";
+    }
+    void further_objects() const
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(FurtherObjects, further);
+        QFETCH(QString, first_row);
+        const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString(), {}, further);
+        QCOMPARE(outcome.rows.at(0).text, first_row);
+    }
+
     // ExifTool's Error tag is left out of the rows with the rest of its group, but kept apart.
     void exiftool_error_data() const
     {
