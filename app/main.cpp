@@ -17,8 +17,8 @@ int main(int argc, char *argv[])
     kestrova::apply_theme(application);
     kestrova::ExifViewerApp window;
     kestrova::prepare_to_show(window);
-    if (!probe.succeeded())
-        kestrova::exiftool_not_found_box()->exec();
+    if (const auto box = kestrova::probe_box(probe.result()))
+        box->exec();
     window.show();
     return application.exec();
 }

@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "extraction.h"
+
+#include <QDir>
 #include <QLayout>
 #include <QMessageBox>
 
@@ -13,6 +16,35 @@ std::unique_ptr<QMessageBox> exiftool_not_found_box()
         QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     return box;
+}
+
+std::unique_ptr<QMessageBox> exiftool_not_answering_box(const QString &program, std::chrono::milliseconds time_limit)
+{
+    using std::chrono::minutes;
+    const QString limit = time_limit % minutes(1) == time_limit.zero()
+        ? QStringLiteral("%1 minute%2").arg(time_limit / minutes(1)).arg(time_limit == minutes(1) ? "" : "s")
+        : QStringLiteral("%1 seconds").arg(static_cast<double>(time_limit.count()) / 1000.0);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("ExifTool Did Not Answer"),
+        QStringLiteral("ExifTool did not answer within %1:\n%2\n\n"
+                       "It was found and started, but its first start can be slow, for instance while a virus "
+                       "scanner checks its files. Each file you choose starts it again.")
+            .arg(limit, QDir::toNativeSeparators(program)),
+        QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> probe_box(const ProbeResult &result)
+{
+    switch (result.kind) {
+    case ProbeResult::Kind::Answered:
+        return nullptr;
+    case ProbeResult::Kind::TimedOut:
+        return exiftool_not_answering_box(result.program, result.time_limit);
+    case ProbeResult::Kind::Failed:
+        break;
+    }
+    return exiftool_not_found_box();
 }
 
 void prepare_to_show(QWidget &window)

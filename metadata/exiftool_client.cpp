@@ -78,13 +78,17 @@ ExifToolReply ExifToolClient::finish()
     QByteArray output;
     for (;;) {
         output += process->readAllStandardOutput();
-        if (output.size() > options_.reply_limit)
-            give_up(*process, *group, reply_too_large_description(options_.reply_limit));
+        if (output.size() > options_.reply_limit) {
+            stop(*process, *group);
+            throw ExifToolError(reply_too_large_description(options_.reply_limit).toStdString());
+        }
         // Also true of a process that an event loop has already seen to its end.
         if (process->state() == QProcess::NotRunning)
             break;
-        if (deadline_.hasExpired())
-            give_up(*process, *group, time_out_description(options_.time_limit));
+        if (deadline_.hasExpired()) {
+            stop(*process, *group);
+            throw ExifToolTimeout(time_out_description(options_.time_limit).toStdString());
+        }
         process->waitForReadyRead(static_cast<int>(deadline_.remainingTime()));
     }
     // Whatever ExifTool left running in its group goes with it.
@@ -95,11 +99,10 @@ ExifToolReply ExifToolClient::finish()
     return { output, error_head_.error_line() };
 }
 
-void ExifToolClient::give_up(QProcess &process, ProcessGroup &group, const QString &description)
+void ExifToolClient::stop(QProcess &process, ProcessGroup &group)
 {
     group.kill();
     process.waitForFinished();
-    throw ExifToolError(description.toStdString());
 }
 
 } // namespace kestrova

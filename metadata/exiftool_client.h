@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// ExifTool ran but did not answer within the time limit.
+class ExifToolTimeout : public ExifToolError {
+public:
+    using ExifToolError::ExifToolError;
+};
+
 struct ExifToolOptions {
     // No real file comes near this; only a file that never ends (such as /dev/zero) does.
     std::chrono::milliseconds time_limit { 30'000 };
@@ -63,7 +69,7 @@ public:
     // Runs one command and returns its reply once ExifTool has ended. ExifTool's exit code
     // is not a failure by itself: it exits with 1 for a file it cannot read and still
     // replies. Throws ExifToolError when it cannot start, crashes, runs out of time or
-    // replies beyond the limit.
+    // replies beyond the limit; ExifToolTimeout when it runs out of time.
     [[nodiscard]] ExifToolReply execute(const QByteArrayList &arguments);
 
     // execute in two halves, so that other work can go on while ExifTool runs: `start`
@@ -72,8 +78,12 @@ public:
     void start(const QByteArrayList &arguments);
     [[nodiscard]] ExifToolReply finish();
 
+    // The program that runs: `executable` as found.
+    [[nodiscard]] const QString &program() const { return program_; }
+
 private:
-    [[noreturn]] void give_up(QProcess &process, ProcessGroup &group, const QString &description);
+    // Kills and reaps ExifTool, which is then given up on.
+    static void stop(QProcess &process, ProcessGroup &group);
 
     QString name_;
     QString program_;

@@ -57,6 +57,7 @@ ExtractionOutcome run_extraction(
 }
 
 ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &options)
+    : time_limit_(options.time_limit)
 {
     try {
         client_.emplace(exiftool, options);
@@ -66,18 +67,27 @@ ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &opt
     }
 }
 
-bool ExifToolProbe::succeeded()
+ExifToolOptions ExifToolProbe::probe_options()
+{
+    ExifToolOptions options;
+    options.time_limit = probe_time_limit;
+    return options;
+}
+
+ProbeResult ExifToolProbe::result()
 {
     if (!client_)
-        return false;
-    bool answered = true;
+        return { ProbeResult::Kind::Failed, {}, time_limit_ };
+    ProbeResult result { ProbeResult::Kind::Answered, client_->program(), time_limit_ };
     try {
         (void)client_->finish();
+    } catch (const ExifToolTimeout &) {
+        result.kind = ProbeResult::Kind::TimedOut;
     } catch (const ExifToolError &) {
-        answered = false;
+        result.kind = ProbeResult::Kind::Failed;
     }
     client_.reset();
-    return answered;
+    return result;
 }
 
 } // namespace kestrova

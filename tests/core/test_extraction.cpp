@@ -213,7 +213,9 @@ private slots:
         const StandInExifTool elsewhere("exit 0", true);
         QFile::remove(elsewhere.dir() + "/exiftool");
         QCOMPARE(status_text(run_extraction(executable, "a.jpg")), "Failed to extract metadata: " + description);
-        QVERIFY(!ExifToolProbe(executable).succeeded());
+        const ProbeResult probe = ExifToolProbe(executable).result();
+        QCOMPARE(probe.kind, ProbeResult::Kind::Failed);
+        QCOMPARE(probe.program, QString());
     }
 
     void unusable_executable() const
@@ -317,23 +319,38 @@ private slots:
     void probe_data() const
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("succeeds");
-        QTest::newRow("answers") << QByteArray("echo 12.57") << true;
-        QTest::newRow("exit status 1 is an answer") << QByteArray("exit 1") << true;
-        QTest::newRow("crashes") << QByteArray("kill -9 $$") << false;
-        QTest::newRow("never answers") << QByteArray("exec sleep 60") << false;
+        QTest::addColumn<ProbeResult::Kind>("kind");
+        QTest::newRow("answers") << QByteArray("echo 12.57") << ProbeResult::Kind::Answered;
+        QTest::newRow("exit status 1 is an answer") << QByteArray("exit 1") << ProbeResult::Kind::Answered;
+        QTest::newRow("answers late, within the limit")
+            << QByteArray("sleep 1; echo 12.57") << ProbeResult::Kind::Answered;
+        QTest::newRow("crashes") << QByteArray("kill -9 $$") << ProbeResult::Kind::Failed;
+        QTest::newRow("never answers") << QByteArray("exec sleep 60") << ProbeResult::Kind::TimedOut;
     }
     void probe() const
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, succeeds);
+        QFETCH(ProbeResult::Kind, kind);
         const StandInExifTool exiftool(body);
         ExifToolOptions options;
-        options.time_limit = 300ms;
+        if (kind == ProbeResult::Kind::TimedOut)
+            options.time_limit = 300ms;
         ExifToolProbe probe("exiftool", options);
-        QCOMPARE(probe.succeeded(), succeeds);
+        const ProbeResult result = probe.result();
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(result.program, exiftool.program());
+        QCOMPARE(result.time_limit, options.time_limit);
         QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-ver" }));
         QVERIFY(process_reaped(exiftool.file("pid")));
+    }
+
+    // ExifTool's first start may take long, behind a virus scanner say: the probe waits far
+    // longer than for one file.
+    void probe_waits_two_minutes() const
+    {
+        QCOMPARE(ExifToolProbe::probe_options().time_limit, std::chrono::milliseconds(std::chrono::minutes(2)));
+        QCOMPARE(ExifToolProbe::probe_options().reply_limit, ExifToolOptions().reply_limit);
+        QVERIFY(ExifToolOptions().time_limit < ExifToolProbe::probe_options().time_limit);
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.
