@@ -18,7 +18,9 @@ constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--help] [--
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
                         "that is a folder stands for the files ExifTool reads in it. With more than one\n"
-                        "FILE, or a folder, each file's text follows a line \"==> FILE <==\".\n"
+                        "FILE, or a folder, each file's text follows a line \"==> FILE <==\". On Windows,\n"
+                        "where the shell leaves them, '*' and '?' in a FILE's last part stand for the\n"
+                        "files they match, each with its line; a pattern that matches none fails.\n"
                         "\n"
                         "  -q, --quiet      leave out the \"==> FILE <==\" lines\n"
                         "  -r, --recursive  read the files in the subfolders of a folder too\n"
@@ -95,8 +97,11 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         break;
     }
 
-    const bool any_folder = std::any_of(line.files.begin(), line.files.end(),
-        [](const QByteArray &file) { return directory_identity(file).has_value(); });
+    // A pattern, like a folder, stands for the files it finds, folders among them, each with its
+    // header.
+    const bool any_folder = std::any_of(line.files.begin(), line.files.end(), [](const QByteArray &file) {
+        return directory_identity(file).has_value() || wildcard_matches(file).has_value();
+    });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     int status = dump_succeeded;
     const bool written

@@ -1,8 +1,8 @@
 #include "dump_output.h"
 
-#include <QIODevice>
+#include "platform.h"
 
-#include <cerrno>
+#include <QIODevice>
 
 namespace kestrova {
 namespace {
@@ -54,7 +54,7 @@ bool DumpOutput::write(const QString &text)
     return true;
 }
 
-bool DumpOutput::reader_gone() const { return write_error_ == qt_error_string(EPIPE); }
+bool DumpOutput::reader_gone() const { return write_error_ == reader_gone_reason(); }
 
 void DumpOutput::message(const QString &text)
 {

@@ -41,7 +41,15 @@ std::optional<DumpItem> FileSource::next()
         if (folders_.empty()) {
             if (next_argument_ == arguments_.size())
                 return std::nullopt;
-            const QByteArray &argument = arguments_[next_argument_++];
+            const QByteArray argument = arguments_[next_argument_++];
+            if (std::optional<WildcardMatches> matches = wildcard_matches(argument)) {
+                if (matches->paths.isEmpty())
+                    return DumpItem { argument, matches->problem };
+                // Each match takes the pattern's place, as if it had been named.
+                for (qsizetype i = 0; i < matches->paths.size(); ++i)
+                    arguments_.insert(next_argument_ + i, matches->paths[i]);
+                continue;
+            }
             const std::optional<QByteArray> identity = directory_identity(argument);
             if (!identity)
                 return DumpItem { argument, {} };

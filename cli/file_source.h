@@ -28,7 +28,8 @@ using FileTypes = QSet<QByteArray>;
 [[nodiscard]] bool reads_in_folders(const QByteArray &name, const FileTypes &types);
 
 // The files to print, one at a time as they are needed, so that a folder of any size starts
-// at once: each named file, and for each named folder the files ExifTool reads in it, in its
+// at once: each named file, the matches of each pattern (see wildcard_matches) as if named, or
+// the failure that no file matches, and for each named folder the files ExifTool reads in it, in its
 // order (that of the system's listing), each as the folder's path, '/' and its name; with
 // `recursive` those of its subfolders too, in their place, but for subfolders whose names
 // begin with '.', as ExifTool does. A subfolder reached again through a link is not read

@@ -3,7 +3,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QIODevice>
 #include <QThread>
 
 #include <cerrno>
@@ -20,19 +20,17 @@ int main(int argc, char *argv[])
     QCoreApplication application(qt_argc, argv);
     // By descriptor (1 and 2 on every system), not by FILE *: stdio would keep the bytes, and
     // any write error with them, until the program ends.
-    QFile out;
-    QFile err;
-    out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const std::unique_ptr<QIODevice> out = kestrova::open_standard_stream(1);
+    const std::unique_ptr<QIODevice> err = kestrova::open_standard_stream(2);
     kestrova::DumpSetting setting;
     setting.exiftool = kestrova::EXIFTOOL_PATH;
     setting.terminals = { kestrova::is_terminal(stdout), kestrova::is_terminal(stderr) };
     setting.processors = QThread::idealThreadCount();
-    int status = kestrova::run_dump(arguments, out, err, setting);
-    out.close();
+    int status = kestrova::run_dump(arguments, *out, *err, setting);
+    out->close();
     // Closing standard output reports what the system could not write in the end.
     if (std::fclose(stdout) != 0 && status != kestrova::dump_write_failed) {
-        err.write(kestrova::write_error_line(QString::fromLocal8Bit(std::strerror(errno))));
+        err->write(kestrova::write_error_line(QString::fromLocal8Bit(std::strerror(errno))));
         status = kestrova::dump_write_failed;
     }
     return status;

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace kestrova {
 
@@ -24,6 +27,28 @@ namespace kestrova {
 void prepare_process();
 
 [[nodiscard]] bool is_terminal(std::FILE *stream);
+
+// Standard output (1) or standard error (2), open for writing kestrova-dump's text, UTF-8,
+// unbuffered. On Windows a console is written to in UTF-16 (WriteConsoleW): it would show UTF-8
+// bytes in its own code page (437, 850, ...); a file or a pipe gets the UTF-8 bytes.
+[[nodiscard]] std::unique_ptr<QIODevice> open_standard_stream(int descriptor);
+
+// The reason with which a write to a pipe whose reader has gone (head(1) has read enough) fails
+// on the devices of open_standard_stream: EPIPE's on POSIX. Windows says ERROR_NO_DATA (which
+// its C library turns into EINVAL), ERROR_BROKEN_PIPE, or under Wine ERROR_PIPE_NOT_CONNECTED;
+// each gives ERROR_NO_DATA's.
+[[nodiscard]] QString reader_gone_reason();
+
+// The paths that `argument` stands for when its last component holds '*' or '?', which only
+// Windows leaves to the program (its shells expand nothing): the names that FindFirstFileExW
+// matches, in the system's order, each behind the argument's folder part; `problem` says why
+// there are none. Nothing when there is no such pattern, which is always so on POSIX, where the
+// shell has expanded it (or the user quoted it, and means the name).
+struct WildcardMatches {
+    QByteArrayList paths;
+    QString problem;
+};
+[[nodiscard]] std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument);
 
 // What tells a directory apart from every other (the device and inode on POSIX), following
 // symbolic links; nothing when `path` names no directory.

@@ -3,6 +3,7 @@
 #include "process_group.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
 #include <csignal>
@@ -45,6 +46,17 @@ void prepare_process()
 }
 
 bool is_terminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
+
+std::unique_ptr<QIODevice> open_standard_stream(int descriptor)
+{
+    auto file = std::make_unique<QFile>();
+    (void)file->open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return file;
+}
+
+QString reader_gone_reason() { return qt_error_string(EPIPE); }
+
+std::optional<WildcardMatches> wildcard_matches(const QByteArray &) { return std::nullopt; }
 
 std::optional<QByteArray> directory_identity(const QByteArray &path)
 {

@@ -5,6 +5,7 @@ Perl ExifTool of the same version, but for the lines that name the file system."
 
 import os
 import re
+import subprocess
 import tempfile
 import unittest
 
@@ -38,11 +39,16 @@ class TestPackagedDump(unittest.TestCase):
         os.makedirs(os.path.join(cls.album, "Nacht ß"))
         for name in ("Café crème.jpg", "東京 タワー.png", os.path.join("Nacht ß", "夜 kestrel.jpg")):
             support.make_photo(os.path.join(cls.album, name))
+        # Photos for wildcards, in a folder named with a space and CJK letters.
+        cls.patterns = os.path.join(cls.tmp, "Muster 東京 x")
+        os.mkdir(cls.patterns)
+        for name in ("a.jpg", "b.jpg", "cc.jpg", "d.png"):
+            support.make_photo(os.path.join(cls.patterns, name))
         cls.wine = support.Wine()
         cls.addClassCleanup(cls.wine.close)
 
-    def dump(self, *arguments, top=None):
-        return self.wine.run(os.path.join(top or self.top, "kestrova-dump.exe"), *arguments, cwd=self.unrelated)
+    def dump(self, *arguments, top=None, cwd=None):
+        return self.wine.run(os.path.join(top or self.top, "kestrova-dump.exe"), *arguments, cwd=cwd or self.unrelated)
 
     def assert_prints_as_on_linux(self, windows_arguments, linux_arguments, paths=None, status=0, in_order=True):
         """kestrova-dump.exe with `windows_arguments` prints what the Linux one prints with
@@ -93,6 +99,74 @@ class TestPackagedDump(unittest.TestCase):
         result = self.assert_prints_as_on_linux([support.windows_path(missing)], [missing],
                                                 {missing: support.windows_path(missing).replace("\\", "/")}, status=1)
         self.assertIn("File not found - ".encode(), result.stdout)
+
+    # cmd.exe and PowerShell hand a program '*' and '?' as they are; kestrova-dump expands them in
+    # a name's last part as Windows matches them, each match a file of its own with its header.
+    def test_wildcards_stand_for_the_files_they_match(self):
+        folder = support.windows_path(self.patterns)
+        cases = {  # the argument, where it runs, the folder part of each header, the names it matches
+            "*.jpg": (folder + "\\*.jpg", self.unrelated, folder + "\\", ["a.jpg", "b.jpg", "cc.jpg"]),
+            "?.jpg": (folder + "\\?.jpg", self.unrelated, folder + "\\", ["a.jpg", "b.jpg"]),
+            "forward slashes": (folder.replace("\\", "/") + "/*g", self.unrelated, folder.replace("\\", "/") + "/",
+                                ["a.jpg", "b.jpg", "cc.jpg", "d.png"]),
+            "in the working folder": ("*.?pg", self.patterns, "", ["a.jpg", "b.jpg", "cc.jpg"]),
+        }
+        for case, (argument, cwd, shown_folder, names) in cases.items():
+            with self.subTest(case):
+                result = self.dump(argument, cwd=cwd)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+                linux = support.host_dump(*(os.path.join(self.patterns, name) for name in names), cwd=self.unrelated)
+                expected = by_header(support.without_file_system_lines(linux.stdout,
+                                                                      {self.patterns + "/": shown_folder}))
+                printed = by_header(support.without_file_system_lines(result.stdout))
+                self.assertEqual(sorted(printed), sorted(f"{shown_folder}{name}".encode() for name in names))
+                self.assertEqual(printed, expected)
+
+    def test_a_pattern_without_match_fails_its_name(self):
+        pattern = support.windows_path(self.patterns) + "\\*.gif"
+        no_match = f"==> {pattern} <==\n--- Failed to extract metadata: no file matches ---\n".encode()
+        result = self.dump(pattern)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, no_match, b""))
+        photo = support.windows_path(os.path.join(self.patterns, "a.jpg"))
+        result = self.dump(photo, pattern)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.startswith(f"==> {photo} <==\n--- File ---\n".encode()), result.stdout)
+        self.assertTrue(result.stdout.endswith(b"\n" + no_match), result.stdout)
+
+    # A console shows bytes in its own code page (437 or 850, not UTF-8): "© Ana Müller" would
+    # read "┬⌐ Ana M├╝ller". kestrova-dump writes it the console's letters, standard error too.
+    def test_a_console_shows_every_letter(self):
+        folder = os.path.join(self.tmp, "Konsole")
+        os.makedirs(folder, exist_ok=True)
+        photo = support.make_photo(os.path.join(folder, "Zoë 東京.jpg"))
+        empty = os.path.join(folder, "© Ana Müller.jpg")  # ExifTool's Error, on standard error
+        open(empty, "wb").close()
+        arguments = [support.windows_path(photo), support.windows_path(empty)]
+        through_pipe = self.dump(*arguments)
+        self.assertEqual(through_pipe.returncode, 1)
+        self.assertIn("Zoë Ångström".encode(), through_pipe.stdout)
+        self.assertEqual(through_pipe.stderr,
+                         f"kestrova-dump: {support.windows_path(empty)}: File is empty\n".encode())
+        status, shown = self.wine.run_on_terminal(os.path.join(self.top, "kestrova-dump.exe"), *arguments,
+                                                  cwd=self.unrelated)
+        self.assertEqual(status, 1)
+        self.assertEqual(support.without_file_system_lines(shown),
+                         support.without_file_system_lines(through_pipe.stdout + through_pipe.stderr))
+
+    # Windows reports a pipe whose reader has gone as ERROR_NO_DATA (under Wine
+    # ERROR_PIPE_NOT_CONNECTED), not as EPIPE: still no fault of kestrova-dump's.
+    def test_a_pipe_closed_by_its_reader_ends_the_run_quietly_with_3(self):
+        photo = support.windows_path(os.path.join(self.patterns, "a.jpg"))
+        with tempfile.TemporaryFile() as err:
+            # Far more than a pipe holds: the reader goes while kestrova-dump still writes.
+            dump = subprocess.Popen(["wine", os.path.join(self.top, "kestrova-dump.exe"), *[photo] * 60],
+                                    cwd=self.unrelated, env=self.wine.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=err)
+            first_line = dump.stdout.readline()
+            dump.stdout.close()
+            dump.wait(timeout=300)
+            err.seek(0)
+            self.assertEqual((first_line, dump.returncode, err.read()), (f"==> {photo} <==\n".encode(), 3, b""))
 
     # ExifTool for Windows' launcher looks for its exiftool_files through the ANSI code page and
     # stops with "Could not find ...\\exiftool_files\\perl5*.dll" when its folder's name holds

@@ -13,11 +13,14 @@ import argparse
 import glob
 import json
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -224,6 +227,39 @@ class Wine:
             out.seek(0)
             err.seek(0)
             return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
+
+    def run_on_terminal(self, program, *arguments, cwd):
+        """Runs `program` to its end with its standard output and error on a terminal (a pseudo
+        terminal, in a UTF-8 locale), which Wine gives it as a console of code page 437. Returns its
+        exit status and what the terminal showed, without the console's cursor sequences and
+        carriage returns."""
+        terminal, program_side = pty.openpty()
+        env = dict(self.env, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        process = subprocess.Popen(["wine", program, *arguments], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=program_side, stderr=program_side)
+        os.close(program_side)
+        shown = b""
+        deadline = time.monotonic() + 120
+        try:
+            while time.monotonic() < deadline:
+                if not select.select([terminal], [], [], 0.5)[0]:
+                    if process.poll() is not None:
+                        break
+                    continue
+                try:
+                    data = os.read(terminal, 65536)
+                except OSError:  # every holder of the program's side has closed it
+                    break
+                if not data:
+                    break
+                shown += data
+            process.wait(timeout=60)
+        finally:
+            os.close(terminal)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        return process.returncode, re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\r", b"", shown)
 
     def start(self, program, *arguments, cwd, output=subprocess.DEVNULL):
         """Starts `program`, whose standard output goes to the file `output` or nowhere (see `run`)."""
