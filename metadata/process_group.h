@@ -2,11 +2,14 @@
 
 #include <QProcess>
 
+#include <memory>
+
 namespace kestrova {
 
 // A child process and every process it starts, taken as one: killed together, so that the
 // real ExifTool behind a wrapper script goes as well, and ended with this program however it
-// ends. On Windows the job object that holds them sees to that. On POSIX the child leads a
+// ends. On Windows the job object that holds them sees to that; the child is made inside it, and
+// nothing else that this program starts is ever in a job of its own that dies with it. On POSIX the child leads a
 // process group of its own, which also holds a watchdog: a small process that waits for this
 // program's end (on a pipe that only this program can write to) and then kills the group. On
 // Linux the child also gets the parent-death signal, which would reach only the child itself,
@@ -28,8 +31,10 @@ private:
     QProcess &process_;
 #if defined(Q_OS_WIN)
     void *job_; // a HANDLE
-    Q_PROCESS_INFORMATION *information_ = nullptr;
+    Q_PROCESS_INFORMATION *information_ = nullptr; // of a child started suspended, until it runs
     bool in_job_ = false;
+    struct CreationInJob; // what CreateProcess takes to make the child inside its job
+    std::unique_ptr<CreationInJob> creation_;
 #else
     qint64 group_id_ = 0;
 #endif

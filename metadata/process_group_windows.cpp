@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <vector>
+
 #include <windows.h>
 
 namespace kestrova {
@@ -22,34 +24,103 @@ HANDLE kill_on_close_job()
     return job;
 }
 
-// This program puts itself into a job of its own before it starts its first child, and keeps the
-// job's one handle until it ends: every child is then born in it, and dies with the program even
-// before it has joined its own job (which it does while suspended, below).
-void join_program_job()
+// Whether a process can be created inside a job (PROC_THREAD_ATTRIBUTE_JOB_LIST): on Windows 10
+// and later, which Qt 6 needs anyway, and under Wine 8. Earlier systems refuse the attribute.
+bool creates_inside_jobs()
 {
-    static const bool joined = [] {
-        HANDLE job = kill_on_close_job();
-        if (job != nullptr && !::AssignProcessToJobObject(job, ::GetCurrentProcess())) {
-            ::CloseHandle(job);
+    static const bool supported = [] {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> buffer(size);
+        auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size))
             return false;
-        }
-        return job != nullptr;
+        HANDLE job = nullptr;
+        const bool taken
+            = ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job, nullptr, nullptr);
+        ::DeleteProcThreadAttributeList(list);
+        return taken;
     }();
-    (void)joined;
+    return supported;
+}
+
+// Where the system cannot create a process inside a job, this program puts itself into a job
+// that kills on close before its first ExifTool, and keeps the job's one handle until it ends,
+// so that an ExifTool killed while still suspended, before it has joined its own job, goes too.
+// Everything else that it starts (what the file dialog opens, say) breaks away from that job
+// silently and outlives the program; only while an ExifTool is being made does a child stay in.
+HANDLE program_job()
+{
+    static const HANDLE job = [] {
+        HANDLE made = kill_on_close_job();
+        if (made != nullptr && !::AssignProcessToJobObject(made, ::GetCurrentProcess())) {
+            ::CloseHandle(made);
+            return HANDLE(nullptr);
+        }
+        return made;
+    }();
+    return job;
+}
+
+void let_children_break_away(bool allowed)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+    limits.BasicLimitInformation.LimitFlags
+        = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | (allowed ? JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK : 0);
+    ::SetInformationJobObject(program_job(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 }
 
 } // namespace
 
-// The child starts suspended, so that it cannot start a process of its own before it is in
-// the job; every process it starts later joins the job by itself. Closing the job's last
-// handle, at the latest when this program ends in any way, kills whatever still runs in it.
+struct ProcessGroup::CreationInJob {
+    std::vector<char> attributes; // a PROC_THREAD_ATTRIBUTE_LIST naming the job
+    STARTUPINFOEXW startup {};
+
+    explicit CreationInJob(HANDLE &job)
+    {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attributes.resize(size);
+        ::InitializeProcThreadAttributeList(list(), 1, 0, &size);
+        ::UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job, nullptr, nullptr);
+    }
+    ~CreationInJob() { ::DeleteProcThreadAttributeList(list()); }
+    CreationInJob(const CreationInJob &) = delete;
+    CreationInJob &operator=(const CreationInJob &) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data()); }
+};
+
+// The child is born inside its own job where the system allows, so that it is never outside
+// one; elsewhere it starts suspended inside the program's job and joins its own before it runs.
+// Either way every process it starts joins the job by itself, and closing the job's last handle,
+// at the latest when this program ends in any way, kills whatever still runs in it.
 ProcessGroup::ProcessGroup(QProcess &process)
     : process_(process)
     , job_(kill_on_close_job())
 {
-    join_program_job();
+    if (job_ == nullptr)
+        return; // the child still runs; only its own children are then not killed with it
+    if (creates_inside_jobs()) {
+        // The list holds the job handle's address: job_ stays where it is for as long.
+        creation_ = std::make_unique<CreationInJob>(job_);
+        // QProcess hands over its STARTUPINFO, which goes into the extended one, with the list.
+        process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments *arguments) {
+            STARTUPINFOEXW &startup = creation_->startup;
+            startup.StartupInfo = *arguments->startupInfo;
+            startup.StartupInfo.cb = sizeof startup;
+            startup.lpAttributeList = creation_->list();
+            arguments->startupInfo = &startup.StartupInfo;
+            arguments->flags |= EXTENDED_STARTUPINFO_PRESENT;
+        });
+        in_job_ = true;
+        return;
+    }
+    if (program_job() == nullptr)
+        return;
     // QProcess keeps the PROCESS_INFORMATION it hands over here until the child is reaped.
     process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments *arguments) {
+        let_children_break_away(false);
         arguments->flags |= CREATE_SUSPENDED;
         information_ = arguments->processInformation;
     });
@@ -57,6 +128,8 @@ ProcessGroup::ProcessGroup(QProcess &process)
 
 ProcessGroup::~ProcessGroup()
 {
+    if (information_ != nullptr)
+        let_children_break_away(true); // the child could not be started
     if (job_ != nullptr)
         ::CloseHandle(job_);
 }
@@ -65,9 +138,8 @@ void ProcessGroup::started()
 {
     if (information_ == nullptr)
         return;
-    // Without a job (none could be made, or the system allows no nested jobs) the child still
-    // runs; only its own children are then not killed with it.
-    in_job_ = job_ != nullptr && ::AssignProcessToJobObject(job_, information_->hProcess);
+    in_job_ = ::AssignProcessToJobObject(job_, information_->hProcess);
+    let_children_break_away(true);
     ::ResumeThread(information_->hThread);
     information_ = nullptr;
 }

@@ -1,9 +1,12 @@
 """kestrova-dump.exe killed while ExifTool works takes ExifTool with it, and whatever ExifTool
 started (the job object that holds them is closed with the program): the package's ExifTool for
 Windows, which would otherwise wait for its next command for ever, and the stand-in, told to hang,
-which starts a copy of itself and never answers."""
+which starts a copy of itself and never answers. Nothing else that a program starts dies with it:
+job_witness.exe starts ExifTool as Kestrova's programs do, then two programs as the file dialog
+would open them."""
 
 import os
+import shutil
 import signal
 import tempfile
 import time
@@ -76,6 +79,48 @@ class TestExifToolDiesWithDump(unittest.TestCase):
             return True
 
         self.kill_dump_once(hanging, [self.photo])
+
+
+
+class TestOnlyExifToolDiesWithTheProgram(unittest.TestCase):
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.tmp = tmp.name
+        self.wine = support.Wine()
+        self.addCleanup(self.wine.close)
+
+    def test_what_else_the_program_started_outlives_it(self):
+        exiftool = os.path.join(support.install_exiftool(os.path.join(self.tmp, "exiftool")), "exiftool.exe")
+        # Programs that wait for ever: copies of the stand-in, by names of their own.
+        others = {how: os.path.join(self.tmp, f"{how}.exe") for how in ("created", "shelled")}
+        for path in others.values():
+            shutil.copy(support.ARGS.stand_in, path)
+        output = open(os.path.join(self.tmp, "output"), "w+b")
+        self.addCleanup(output.close)
+        witness = self.wine.start(support.ARGS.job_witness, *map(support.windows_path, (exiftool, *others.values())),
+                                  cwd=self.tmp, output=output)
+        try:
+            wait_for(lambda: os.path.getsize(output.name) > 0 or witness.poll() is not None, "the witness ready")
+            output.seek(0)
+            self.assertEqual((witness.poll(), output.read().strip()), (None, b"ready"))
+            for how, path in others.items():
+                self.assertTrue(processes_running(path), how)
+            self.assertTrue(processes_running(exiftool))
+
+            witness.send_signal(signal.SIGKILL)
+            witness.wait(timeout=60)
+            wait_for(lambda: not processes_running(exiftool), "end of ExifTool", timeout=30)
+            # Had they been in a job of the program's, they would have gone with ExifTool.
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                for how, path in others.items():
+                    self.assertTrue(processes_running(path), f"the {how} program died with the witness")
+                time.sleep(0.5)
+        finally:
+            for path in (exiftool, *others.values()):
+                for pid in processes_running(path):
+                    os.kill(pid, signal.SIGKILL)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ made to do.
 
 Each test program takes --build-dir (the cross build, with its packages made by
 scripts/build-windows.sh), --exiftool (the folder the package's ExifTool came from), --stand-in
-(the stand-in's .exe), --objdump (MinGW's), --host-dump (a Linux kestrova-dump) and --host-exiftool
+(the stand-in's .exe), --job-witness (job_witness.exe), --objdump (MinGW's), --host-dump (a Linux kestrova-dump) and --host-exiftool
 (the folder of a Perl ExifTool of the package's ExifTool's version); the other arguments go to
 unittest."""
 
@@ -50,10 +50,11 @@ def main():
     """Parses this program's own arguments and runs the tests of the calling module."""
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("--build-dir", "--exiftool", "--stand-in", "--objdump", "--host-dump", "--host-exiftool"):
+    for name in ("--build-dir", "--exiftool", "--stand-in", "--job-witness", "--objdump", "--host-dump",
+                 "--host-exiftool"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
-    for name in ("build_dir", "exiftool", "stand_in", "host_dump", "host_exiftool"):
+    for name in ("build_dir", "exiftool", "stand_in", "job_witness", "host_dump", "host_exiftool"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     unittest.main(argv=[sys.argv[0], *rest])
 
