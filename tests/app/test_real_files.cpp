@@ -180,7 +180,7 @@ private slots:
         ExifViewerApp window;
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
-        QCOMPARE(window.file_label->text(), "Selected File: " + path);
+        QCOMPARE(window.file_label->text(), "Selected File: " + QString(path).replace(u'\n', QChar(0x240A)));
         QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
         const QStringList shown = picture(window.result_tree);
         // A FIFO that ExifTool read (13) shows what came through it; one it refused (12), its error.
