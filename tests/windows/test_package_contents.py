@@ -41,6 +41,30 @@ LICENCES = {
 }
 
 
+# The licences of the code that each DLL shipped holds, beyond Kestrova's LICENSE.txt, and a line
+# that each file holds: a DLL that is not named here, or one whose licence is missing, fails.
+QT_LICENCES = {"licences/Qt-LGPL-3.0.txt": "GNU LESSER GENERAL PUBLIC LICENSE",
+               "licences/GPL-3.0.txt": "GNU GENERAL PUBLIC LICENSE"}
+DLL_LICENCES = {
+    "Qt6Core.dll": {**QT_LICENCES, "licences/Qt-third-party-notices.txt": "PCRE2 (in Qt6Core.dll)"},
+    "Qt6Gui.dll": {**QT_LICENCES, "licences/Qt-third-party-notices.txt": "Freetype 2 (in Qt6Gui.dll)"},
+    "Qt6Widgets.dll": QT_LICENCES,
+    "platforms/qwindows.dll": QT_LICENCES,
+    "imageformats/qico.dll": QT_LICENCES,
+    "libstdc++-6.dll": {"licences/gcc-mingw-w64-x86-64-posix-runtime.txt": "GCC RUNTIME LIBRARY EXCEPTION",
+                        "licences/GPL-3.0.txt": "GNU GENERAL PUBLIC LICENSE"},
+    "libgcc_s_seh-1.dll": {"licences/gcc-mingw-w64-x86-64-posix-runtime.txt": "GCC RUNTIME LIBRARY EXCEPTION",
+                           "licences/GPL-3.0.txt": "GNU GENERAL PUBLIC LICENSE"},
+    "libwinpthread-1.dll": {"licences/mingw-w64-x86-64-dev.txt": "mingw-w64-libraries/winpthreads/*"},
+}
+# licences/README.txt names each component, its version and where its source lies.
+README_LINES = ("Qt 6.4.2 (Qt6Core.dll", "qt6-base_6.4.2+dfsg.orig.tar.xz",
+                "4f14b89a9463a540fd84a6718b8519a2297119b454ef547721015a9e9019ae9e", "scripts/build-qt-windows.sh",
+                "gcc-mingw-w64-x86-64-posix-runtime.txt: Debian's gcc-mingw-w64-x86-64-posix-runtime 12.",
+                "mingw-w64-x86-64-dev.txt: Debian's mingw-w64-x86-64-dev 10.", "snapshot.debian.org",
+                "exiftool-vendored.exe 13.64.0")
+
+
 def files_below(folder):
     return {os.path.relpath(os.path.join(parent, name), folder).replace(os.sep, "/")
             for parent, _, names in os.walk(folder) for name in names}
@@ -71,11 +95,33 @@ class TestPackageContents(unittest.TestCase):
     def test_zip_holds_the_programs_exiftool_and_licences(self):
         self.assertEqual(os.path.basename(self.top), os.path.basename(support.package(".zip"))[:-len(".zip")])
         self.assertEqual(files_below(self.top),
-                         EXPECTED_FILES | installed_exiftool(support.ARGS.exiftool) | set(LICENCES))
+                         EXPECTED_FILES | installed_exiftool(support.ARGS.exiftool) | set(LICENCES)
+                         | {path for licences in DLL_LICENCES.values() for path in licences} | {"licences/README.txt"})
         for path, line in LICENCES.items():
             if line:
                 with self.subTest(path), open(os.path.join(self.top, path), encoding="utf-8") as f:
                     self.assertIn(line, f.read())
+
+    def test_every_dll_shipped_comes_with_its_licences(self):
+        shipped = {path for path in files_below(self.top)
+                   if path.lower().endswith(".dll") and not path.startswith("bin/windows/")}
+        self.assertEqual(shipped, set(DLL_LICENCES))
+        for dll, licences in DLL_LICENCES.items():
+            for path, line in licences.items():
+                with self.subTest(dll=dll, licence=path), open(os.path.join(self.top, path), encoding="utf-8") as f:
+                    self.assertIn(line, f.read())
+        with open(os.path.join(self.top, "licences", "README.txt"), encoding="utf-8") as f:
+            readme = f.read()
+        for line in README_LINES:
+            self.assertIn(line, readme)
+
+    def test_the_installer_shows_kestrovas_licence(self):
+        script = os.path.join(support.ARGS.build_dir, "_CPack_Packages", "win64", "NSIS", "project.nsi")
+        with open(script, encoding="utf-8", errors="replace") as f:
+            pages = re.findall(r'^\s*!insertmacro MUI_PAGE_LICENSE "(.*)"$', f.read(), re.MULTILINE)
+        self.assertEqual([os.path.basename(page) for page in pages], ["LICENSE"])
+        with open(pages[0], encoding="utf-8") as shown, open(os.path.join(REPO, "LICENSE"), encoding="utf-8") as own:
+            self.assertEqual(shown.read(), own.read())
 
     def test_exiftool_runs_and_is_the_version_of_the_linux_reference(self):
         wine = support.Wine()
