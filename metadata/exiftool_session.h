@@ -15,6 +15,7 @@ class QProcess;
 
 namespace kestrova {
 
+class CommandStream;
 class ProcessGroup;
 
 // Tells a session's commands apart: fresh for each command of a session.
@@ -22,11 +23,12 @@ using CommandId = quint64;
 
 // One ExifTool for many commands, in its stay-open mode. The conversation:
 //   ExifTool runs as `exiftool -stay_open True -@ -` and reads its arguments from standard
-//   input, one per line (argument_file). A command is exiftool_command's arguments,
-//   "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each command. ExifTool
-//   answers on standard output with the reply and then the line {readyN}; after its own
-//   messages for the command it writes the same line to standard error (-echo4), so each
-//   command's messages stay apart. A command is answered once both lines have come.
+//   input (a CommandStream), one per line (argument_file). A command is exiftool_command's
+//   arguments, "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each
+//   command. ExifTool answers on standard output with the reply and then the line {readyN};
+//   after its own messages for the command it writes the same line to standard error
+//   (-echo4), so each command's messages stay apart. A command is answered once both lines
+//   have come.
 //   "-stay_open" "False" ends ExifTool.
 // Commands may be sent before the earlier ones are answered: ExifTool then starts on the next
 // without waiting for this program, and answers in order. A command that outlasts the time
@@ -70,6 +72,7 @@ private:
     ExifToolOptions options_;
     QProcess *process_ = nullptr; // a child of this session
     std::unique_ptr<ProcessGroup> group_;
+    std::unique_ptr<CommandStream> commands_; // ExifTool's standard input
     std::deque<Command> in_flight_;
     QTimer time_limit_;
     std::optional<CommandId> timed_; // the command the time limit runs for

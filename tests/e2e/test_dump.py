@@ -168,6 +168,27 @@ class TestDump(unittest.TestCase):
         self.assertEqual(out, "--- Failed to extract metadata: ExifTool gave no reply (File not found - "
                          + self.paths["missing.jpg"] + ") ---\n")
 
+    def test_names_that_lead_to_exiftools_standard_input(self):
+        """ExifTool never reads its own commands as a file, whatever a name leads to: it cannot open
+        its standard input by any name, and the files around go on as they would alone."""
+        link = os.path.join(self.tmp.name, "to stdin.jpg")
+        os.symlink("/dev/stdin", link)
+        image, notes = self.paths["image.png"], self.paths["notes.txt"]
+        alone = {path: dump(path)[1] for path in (image, notes)}
+        for name in ("/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", link):
+            runs = {"alone": [name], "with others": ["--jobs", "1", image, name, notes, name, image],
+                    "side by side": ["--jobs", "2", image, name, notes, name, image]}
+            for run, arguments in runs.items():
+                with self.subTest(name=name, run=run), open(self.paths["photo.jpg"], "rb") as photo:
+                    result = subprocess.run([DUMP, "-q", *arguments], stdin=photo, capture_output=True, timeout=60)
+                    out, err = result.stdout.decode(), result.stderr.decode()
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual((out + err).count("Error opening file"), arguments.count(name), out + err)
+                    self.assertNotIn("File is empty", out + err)
+                    self.assertNotIn("did not answer", out)
+                    for path in (image, notes):
+                        self.assertEqual(out.count(alone[path]), arguments.count(path))
+
     def test_files_one_after_another(self):
         names = ("image.png", "missing.jpg", "notes.txt")
         texts = [dump(self.paths[name])[1] for name in names]
