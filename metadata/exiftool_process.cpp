@@ -57,10 +57,10 @@ void start_exiftool(QProcess &process, ProcessGroup &group, CommandStream *comma
 {
 #if !defined(Q_OS_WIN)
     // Short of file descriptors, QProcess gives a wrong reason or none ("No such file or
-    // directory" from Qt 6.4), so the system is asked first. QProcess takes up to seven at once
+    // directory" from Qt 6.4), so the system is asked first. QProcess takes up to eight at once
     // while it starts a program (Qt 6.4: standard input, a pipe for each output, a pipe to
-    // learn of the start), the command stream two.
-    if (const std::optional<QString> shortage = descriptor_shortage(commands ? 9 : 7))
+    // learn of the start, one for the child's end), the command stream two.
+    if (const std::optional<QString> shortage = descriptor_shortage(commands ? 10 : 8))
         throw start_failure(executable, *shortage);
 #endif
     if (commands) {

@@ -38,7 +38,7 @@ ExifToolSession::~ExifToolSession()
 
 CommandId ExifToolSession::send(const QByteArrayList &arguments)
 {
-    Command command { ++last_id_, {}, {}, {} };
+    Command command { ++last_id_, {}, {}, {}, false };
     const QByteArray number = QByteArray::number(++marker_number_);
     command.marker = "{ready" + number + '}';
     try {
@@ -78,9 +78,12 @@ void ExifToolSession::start_exiftool_for_commands()
         start_exiftool(*process_, *group_, commands_.get(), executable_, program,
             { QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"), QStringLiteral("-") });
     } catch (const ExifToolError &error) {
-        for (Command &command : in_flight_)
-            if (!command.failure)
+        for (Command &command : in_flight_) {
+            if (!command.failure) {
                 command.failure = QString::fromUtf8(error.what());
+                command.not_started = true;
+            }
+        }
         return;
     }
     for (const Command &command : in_flight_)
@@ -111,8 +114,12 @@ void ExifToolSession::settle()
     while (!in_flight_.empty()) {
         const CommandId id = in_flight_.front().id;
         if (const std::optional<QString> failure = in_flight_.front().failure) {
+            const bool not_started = in_flight_.front().not_started;
             in_flight_.pop_front();
-            emit failed(id, *failure);
+            if (not_started)
+                emit could_not_start(id, *failure);
+            else
+                emit failed(id, *failure);
         } else if (output_.has_part() && errors_.has_part()) {
             in_flight_.pop_front();
             const MarkedStream::Part output = output_.take_part();

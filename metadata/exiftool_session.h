@@ -42,8 +42,8 @@ public:
     ~ExifToolSession() override;
 
     // Sends a command: its arguments as for exiftool_command. For each command, in the order
-    // sent, exactly one of `answered` and `failed` follows with its id, never before `send`
-    // returns.
+    // sent, exactly one of `answered`, `failed` and `could_not_start` follows with its id, never
+    // before `send` returns.
     CommandId send(const QByteArrayList &arguments);
     // Commands sent and not yet answered.
     [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
@@ -51,6 +51,9 @@ public:
 signals:
     void answered(kestrova::CommandId id, const kestrova::ExifToolReply &reply);
     void failed(kestrova::CommandId id, const QString &description);
+    // The command never reached ExifTool, which could not be started (to send again is to try
+    // again).
+    void could_not_start(kestrova::CommandId id, const QString &description);
 
 private:
     struct Command {
@@ -58,6 +61,7 @@ private:
         QByteArray text; // for the argument file
         QByteArray marker;
         std::optional<QString> failure; // once it has failed, before it is answered
+        bool not_started = false; // the failure: ExifTool could not be started for it
     };
 
     void start_exiftool_for_commands();

@@ -17,6 +17,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 using namespace kestrova;
 
 namespace {
@@ -97,6 +100,34 @@ void settle_access_time(const QString &path)
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileAccessTime);
 }
+
+// The limit of open file descriptors that leaves `room` free: descriptors take the lowest free
+// numbers, and the limit bounds the numbers.
+rlim_t limit_with_room(int room)
+{
+    rlim_t limit = 0;
+    for (int free = 0; free < room; ++limit)
+        free += ::fcntl(static_cast<int>(limit), F_GETFD) == -1 ? 1 : 0;
+    return limit;
+}
+
+// Lowers this process's limit of open file descriptors while it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &before_);
+        rlimit lowered = before_;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+
+private:
+    rlimit before_ {};
+};
 
 void run(const QString &program, const QStringList &arguments)
 {
@@ -357,6 +388,44 @@ private slots:
             return delivered.size() < 2;
         }));
         QCOMPARE(delivered, (QByteArrayList { "a.jpg", "b.jpg" }));
+    }
+
+    // Short of file descriptors, an ExifTool that cannot start takes no more files while another
+    // works; only when none can start do the files fail, in the system's words. A start takes
+    // ten descriptors for a moment, a running ExifTool four.
+    void exiftools_that_cannot_start_data() const
+    {
+        QTest::addColumn<int>("room"); // descriptors free when the run starts
+        QTest::addColumn<int>("exiftools"); // that can start
+        QTest::newRow("room for none") << 9 << 0;
+        QTest::newRow("room for one") << 13 << 1;
+        QTest::newRow("room for two") << 17 << 2;
+    }
+    void exiftools_that_cannot_start() const
+    {
+        QFETCH(int, room);
+        QFETCH(int, exiftools);
+        const StandInExifTool exiftool(stay_open_body(slow_first_files()));
+        // The first start opens the watchdogs' pipe, for good.
+        (void)run_extraction(exiftool.program(), "warm-up.jpg");
+        QFile::remove(exiftool.dir() + "/pids");
+        QByteArrayList arguments { "-q", "--jobs", "4" };
+        QByteArray expected;
+        for (int i = 1; i <= 12; ++i) {
+            arguments << QByteArray::number(i) + ".jpg";
+            expected += exiftools > 0 ? "--- General ---\nSourceFile: " + QByteArray::number(i) + ".jpg\n"
+                                      : "--- Failed to extract metadata: could not start '"
+                    + QFile::encodeName(exiftool.program()) + "': Too many open files ---\n";
+        }
+        Dump result;
+        {
+            const DescriptorLimit limit(limit_with_room(room));
+            result = dump(exiftool.program(), arguments);
+        }
+        QCOMPARE(result.out, expected);
+        QCOMPARE(result.status, exiftools > 0 ? 0 : 1);
+        const QList<QByteArray> pids = exiftool.file("pids").split('\n');
+        QCOMPARE((QSet<QByteArray>(pids.begin(), pids.end()) - QSet<QByteArray> { "" }).size(), exiftools);
     }
 
     // Without ExifTool no folder can be read: each one says so in its turn, and the run ends.

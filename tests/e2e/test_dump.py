@@ -5,6 +5,7 @@ import csv
 import io
 import os
 import pty
+import resource
 import signal
 import subprocess
 import sys
@@ -318,6 +319,28 @@ class TestDump(unittest.TestCase):
                 process.send_signal(number)
                 self.assertEqual(process.wait(timeout=10), -number)
                 self.assertTrue(wait_until(lambda: not any(map(alive, exiftool))), exiftool)
+
+    def test_short_of_file_descriptors(self):
+        """Whatever the limit of open files: every file is read while one ExifTool can start, and when
+        none can, each file says so in the system's words."""
+        folder = os.path.join(self.tmp.name, "a dozen")
+        os.makedirs(folder)
+        for number in range(12):
+            os.link(self.paths["image.png"], os.path.join(folder, f"{number:02}.png"))
+        failure = "--- Failed to extract metadata: could not start 'exiftool': Too many open files ---\n"
+        for arguments in (["--jobs", "4", folder], [self.paths["image.png"]]):
+            expected = dump("-q", *arguments)[1]
+            seen = set()
+            for limit in range(8, 41):
+                with self.subTest(arguments=arguments, limit=limit):
+                    result = subprocess.run(
+                        [DUMP, "-q", *arguments], capture_output=True, timeout=60,
+                        preexec_fn=lambda limit=limit: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+                    out = result.stdout.decode()
+                    seen.add("all read" if out == expected else "none started")
+                    self.assertEqual((result.returncode, out), (0, expected) if out == expected else (1, failure))
+                    self.assertEqual(result.stderr, b"")
+            self.assertEqual(seen, {"all read", "none started"})
 
     def test_stand_in_faults(self):
         """A file ExifTool cannot read, ExifTool dying on a file, a warning: each apart, the run goes on."""
