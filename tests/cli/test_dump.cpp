@@ -11,14 +11,19 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrova;
 
@@ -250,6 +255,74 @@ private slots:
             (QStringList { "x.unknown", t + "/sub/deeper/f.txt", "missing.jpg" }));
         QCOMPARE(paths_of(FileSource({ "a.jpg", QFile::encodeName(t + "/sub") }, false, {}, "no types")),
             (QStringList { "a.jpg", t + "/sub / no types" }));
+    }
+
+    // A folder reached again, through links or named again, is read once in the whole run, not
+    // only while it is being read.
+    void folders_reached_again_are_read_once_data() const
+    {
+        QTest::addColumn<QString>("photo"); // made with its folders
+        QTest::addColumn<QStringList>("links"); // "link=target", the target relative to the link
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("two links beside each other")
+            << "a/x.jpg" << QStringList { "link1=a", "b/link2=../a" } << QStringList { "." };
+        // start/l1 and start/l2 lead to .1, whose l1 and l2 lead to .2, and so on: 1,024 ways
+        // to .10/x.jpg (hidden folders are not read for themselves).
+        QStringList ladder { "start/l1=../.1", "start/l2=../.1" };
+        for (int level = 1; level < 10; ++level)
+            for (const char *link : { "l1", "l2" })
+                ladder << QString(".%1/%2=../.%3").arg(level).arg(link).arg(level + 1);
+        QTest::newRow("ten levels of two links") << ".10/x.jpg" << ladder << QStringList { "." };
+        QTest::newRow("named again") << "a/x.jpg" << QStringList {} << QStringList { ".", "a", "./a/" };
+    }
+    void folders_reached_again_are_read_once() const
+    {
+        QFETCH(QString, photo);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath(QFileInfo(photo).path()));
+        write_file(top.filePath(photo), "x\n");
+        for (const QString &link : links) {
+            const QStringList parts = link.split('=');
+            QVERIFY(top.mkpath(QFileInfo(parts[0]).path()));
+            QVERIFY(QFile::link(parts[1], top.filePath(parts[0])));
+        }
+        QByteArrayList paths;
+        for (const QString &argument : arguments)
+            paths << QFile::encodeName(top.filePath(argument));
+        const QStringList found = paths_of(FileSource(paths, true, { "JPG" }));
+        QCOMPARE(found.filter(QRegularExpression("/x\\.jpg$")).size(), 1);
+        QCOMPARE(found.size(), 1);
+    }
+
+    // With -r, an entry that cannot be examined may be a folder: only "no such file" and "not a
+    // folder" say that it is not one, any other error stands in for its files. Here its path is
+    // beyond PATH_MAX (as root, no permission is missing).
+    void entries_that_cannot_be_examined() const
+    {
+        QTemporaryDir dir;
+        QByteArray deep = QFile::encodeName(dir.path());
+        const QByteArray part(200, 'd');
+        while (deep.size() + 1 + part.size() < PATH_MAX) {
+            QVERIFY(::mkdir((deep + '/' + part).constData(), 0700) == 0);
+            deep += '/' + part;
+        }
+        const QByteArray beyond = deep + '/' + QByteArray(250, 'e');
+        // mkdir takes no path this long, so from within its parent.
+        const int parent = ::open(deep.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(parent >= 0);
+        QVERIFY(::mkdirat(parent, QByteArray(250, 'e').constData(), 0700) == 0);
+        ::close(parent);
+        QCOMPARE(paths_of(FileSource({ deep }, true, { "JPG" })),
+            QStringList {
+                QString::fromUtf8(beyond) + " / could not read the folder: " + qt_error_string(ENAMETOOLONG) });
+        QCOMPARE(paths_of(FileSource({ deep }, false, { "JPG" })), QStringList {});
+        // QTemporaryDir could not remove it.
+        const int again = ::open(deep.constData(), O_RDONLY | O_DIRECTORY);
+        ::unlinkat(again, QByteArray(250, 'e').constData(), AT_REMOVEDIR);
+        ::close(again);
     }
 
     // A folder is read as its files are needed, so that printing starts at once however many

@@ -6,6 +6,7 @@ import io
 import os
 import pty
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -55,6 +56,33 @@ def stand_in_on_path(test, wrapper_body='exec $stand_in "$@"'):
         script.write(f'#!/bin/sh\nstand_in="{sys.executable} {STAND_IN}"\n{wrapper_body}\n')
     os.chmod(exiftool, 0o755)
     return dict(os.environ, PATH=folder.name + ":" + os.environ["PATH"]), folder.name
+
+
+def unprivileged(test):
+    """How to run kestrova-dump as a user whom permissions bind, and a folder for its files that
+    the user can enter. As root: `nobody`, with copies of kestrova-dump and of the ExifTool on PATH
+    in a folder anyone can enter, since the clone may lie where nobody cannot. Otherwise: as is."""
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder)
+    if os.geteuid() != 0:
+        return [DUMP], dict(os.environ), folder
+    os.chmod(folder, 0o755)
+    programs = os.path.join(folder, "bin")
+    os.makedirs(programs)
+    shutil.copy2(DUMP, programs)
+    exiftool = shutil.which("exiftool")
+    shutil.copy2(exiftool, programs)
+    # The Perl ExifTool takes its modules from the lib folder beside it when there is one.
+    if os.path.isdir(os.path.join(os.path.dirname(exiftool), "lib")):
+        shutil.copytree(os.path.join(os.path.dirname(exiftool), "lib"), os.path.join(programs, "lib"))
+    for root, folders, _ in os.walk(programs):
+        for name in folders:
+            os.chmod(os.path.join(root, name), 0o755)
+    files = os.path.join(folder, "files")
+    os.makedirs(files)
+    os.chmod(files, 0o777)
+    command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", os.path.join(programs, "kestrova-dump")]
+    return command, dict(os.environ, PATH=programs + ":/usr/bin:/bin"), files
 
 
 def blocks(text):
@@ -214,6 +242,36 @@ class TestDump(unittest.TestCase):
             self.assertIn(f"==> {path} <==\n" + dump(path)[1], out)
         status, out, _ = dump("-r", folder)
         self.assertIn(f"==> {folder}/deeper/image.png <==\n", out)
+
+    def test_folders_reached_again(self):
+        """Through links, or named again: each folder is read once in the run."""
+        top = os.path.join(self.tmp.name, "links")
+        os.makedirs(os.path.join(top, "a"))
+        os.makedirs(os.path.join(top, "b"))
+        os.link(self.paths["image.png"], os.path.join(top, "a", "x.png"))
+        os.symlink("a", os.path.join(top, "link1"))
+        os.symlink("../a", os.path.join(top, "b", "link2"))
+        for arguments in (["-r", top], ["-r", top, os.path.join(top, "a")], [os.path.join(top, "a"), top + "/a/"]):
+            with self.subTest(arguments=arguments):
+                status, out, _ = dump(*arguments)
+                self.assertEqual(status, 0)
+                self.assertEqual(len(headers(out)), 1)
+                self.assertTrue(headers(out)[0].endswith("/x.png"))
+
+    def test_subfolders_that_cannot_be_examined(self):
+        """A subfolder whose parent may be listed but not searched (r--) is not skipped unseen."""
+        run, env, folder = unprivileged(self)
+        top = os.path.join(folder, "top")
+        os.makedirs(os.path.join(top, "closed", "inside"))
+        shutil.copy(self.paths["image.png"], os.path.join(top, "a.png"))
+        os.chmod(os.path.join(top, "closed"), 0o444)
+        self.addCleanup(os.chmod, os.path.join(top, "closed"), 0o755)
+        result = subprocess.run([*run, "-r", top], capture_output=True, env=env, timeout=60)
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(sorted(headers(out)), [f"{top}/a.png", f"{top}/closed/inside"])
+        self.assertIn(f"==> {top}/closed/inside <==\n--- Failed to extract metadata: could not read the folder: "
+                      "Permission denied ---\n", out)
 
     def test_relative_path_with_leading_dash(self):
         os.link(self.paths["image.png"], os.path.join(self.tmp.name, "-dash.png"))
