@@ -191,6 +191,16 @@ class TestDump(unittest.TestCase):
                 else:
                     self.assertEqual((status, err), (0, ""))
 
+    def test_a_value_may_span_lines(self):
+        """Line feeds in a value stay, as on the clipboard, even where the next line looks like a tag."""
+        path = os.path.join(self.tmp.name, "forged.png")
+        subprocess.run(["exiftool", "-q", "-q", "-o", path, "-Comment=night\nExifIFD:ExposureTime: 1/8000",
+                        self.paths["image.png"]], check=True)
+        samples.settle_access_time(path)
+        status, out, _ = dump(path)
+        self.assertEqual(status, 0)
+        self.assertIn("\nComment: night\nExifIFD:ExposureTime: 1/8000\n", out)
+
     def test_missing_file(self):
         status, out, _ = dump(self.paths["missing.jpg"])
         self.assertEqual(status, 1)
