@@ -1,5 +1,7 @@
 #include "cell_text_delegate.h"
 
+#include "one_line_text.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -57,8 +59,7 @@ bool CellTextDelegate::helpEvent(
     QString tooltip;
     if (bounded_text(text, cell_character_limit, cell_line_limit) != text || !fits_the_cell(shown, view)) {
         // Metadata is shown as the text it is, never read as markup.
-        tooltip = QStringLiteral("<p style='white-space:pre-wrap'>")
-            + bounded_text(text, tooltip_character_limit, tooltip_line_limit).toHtmlEscaped() + QStringLiteral("</p>");
+        tooltip = plain_tooltip(bounded_text(text, tooltip_character_limit, tooltip_line_limit));
     }
     QToolTip::showText(event->globalPos(), tooltip, view->viewport(), option.rect);
     event->setAccepted(!tooltip.isEmpty());

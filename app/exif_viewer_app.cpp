@@ -1,17 +1,23 @@
 #include "exif_viewer_app.h"
 
 #include "cell_text_delegate.h"
-#include "clipboard_text.h"
 #include "exiftool_path.h"
 #include "extraction.h"
+#include "file_drop.h"
+#include "one_line_text.h"
 #include "pending_input.h"
 #include "resource_path.h"
+#include "tree_items.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -22,8 +28,11 @@
 namespace kestrova {
 namespace {
 
+// The images and videos first, and the default; then every file, for the many other types
+// ExifTool reads (.tif, .heic, camera raw files).
 const QString file_filter
-    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
+    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;"
+                     "All Files (*)");
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
 
@@ -37,9 +46,28 @@ QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
     return logo;
 }
 
-QString open_file_dialog(QWidget *parent, const QString &caption, const QString &filter)
+QString open_file_dialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+}
+
+// `argument` made absolute from the current folder, with '/' between names as the file dialog
+// gives paths, and no "." among them. A ".." stays: a link before it may lead elsewhere.
+QString absolute_path(const QString &argument)
+{
+    const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(argument));
+    return path.split(u'/').contains(u"..") ? path : QDir::cleanPath(path);
+}
+
+// A window-wide command with its key, for the buttons, the tree's menu and the keyboard alike.
+QAction *window_action(QWidget *window, const QString &text, const QKeySequence &key, std::function<void()> run)
+{
+    auto *action = new QAction(text, window);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, window, std::move(run));
+    window->addAction(action);
+    return action;
 }
 
 // A busy cursor while ExifTool works, restored however the work ends.
@@ -70,6 +98,8 @@ ExifViewerApp::ExifViewerApp()
     setWindowTitle(QStringLiteral("Kestrova (v4)"));
     setFixedSize(800, 700);
     _setup_ui();
+    _create_actions();
+    new FileDropTarget(this, [this](const QString &path) { open_file(path); });
 }
 
 void ExifViewerApp::_setup_ui()
@@ -87,6 +117,7 @@ void ExifViewerApp::_setup_ui()
     file_label->setAlignment(Qt::AlignCenter);
     // A long path neither widens the fixed window nor wraps: it is cut off at both ends.
     file_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    file_label->setAccessibleDescription(QStringLiteral("The file whose metadata is shown"));
     layout->addWidget(file_label);
     layout->addSpacing(10);
 
@@ -96,6 +127,7 @@ void ExifViewerApp::_setup_ui()
     auto *help_button
         = push_button(QStringLiteral("Help"), QStringLiteral("help_button"), this, &ExifViewerApp::show_help);
     help_button->setToolTip(QStringLiteral("Show Log Folder Location Guide"));
+    help_button->setAccessibleDescription(QStringLiteral("Shows how to use Kestrova (F1)"));
     help_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(help_button);
 
@@ -112,6 +144,7 @@ QHBoxLayout *ExifViewerApp::_create_header()
         logo->setHidden(true); // no logo: the title stands alone, centred
     else
         logo->setPixmap(logo_pixmap(pixmap, screen()->devicePixelRatio()));
+    logo->setAccessibleName(QStringLiteral("Kestrova logo"));
     auto *title = new QLabel(QStringLiteral("Kestrova"));
     title->setObjectName(QStringLiteral("title_label"));
     title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
@@ -123,8 +156,10 @@ QHBoxLayout *ExifViewerApp::_create_header()
 
 QPushButton *ExifViewerApp::_create_file_select_button()
 {
-    return push_button(
+    QPushButton *button = push_button(
         QStringLiteral("Select Image or Video"), QStringLiteral("select_button"), this, &ExifViewerApp::select_file);
+    button->setAccessibleDescription(QStringLiteral("Chooses a file and shows its metadata (Ctrl+O)"));
+    return button;
 }
 
 QTreeWidget *ExifViewerApp::_create_result_tree()
@@ -135,25 +170,70 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
     tree->setColumnWidth(0, 300);
     // A value can be megabytes long: its cell is painted and measured from a bounded part of it.
     tree->setItemDelegate(new CellTextDelegate(tree));
+    tree->setAccessibleName(QStringLiteral("Metadata"));
+    tree->setAccessibleDescription(
+        QStringLiteral("The tags of the file and their values, grouped by namespace. Ctrl+C copies a row."));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, &ExifViewerApp::show_tree_menu);
     return tree;
 }
 
 QPushButton *ExifViewerApp::_create_copy_button()
 {
-    return push_button(QStringLiteral("Copy Output to Clipboard"), QStringLiteral("copy_button"), this,
+    QPushButton *button = push_button(QStringLiteral("Copy Output to Clipboard"), QStringLiteral("copy_button"), this,
         &ExifViewerApp::copy_output_to_clipboard);
+    button->setAccessibleDescription(QStringLiteral("Copies the whole tree as plain text (Ctrl+Shift+C)"));
+    return button;
+}
+
+void ExifViewerApp::_create_actions()
+{
+    window_action(this, QStringLiteral("Select Image or Video"), QKeySequence::Open, [this] { select_file(); });
+    window_action(this, QStringLiteral("Help"), QKeySequence::HelpContents, [this] { show_help(); });
+    copy_action_ = window_action(this, QStringLiteral("Copy"), QKeySequence::Copy, [this] { copy_selected_row(); });
+    copy_value_action_ = window_action(this, QStringLiteral("Copy Value"), {}, [this] { copy_selected_value(); });
+    copy_all_action_ = window_action(this, QStringLiteral("Copy All"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
+        [this] { copy_output_to_clipboard(); });
+    // The Menu key opens the tree's menu by itself; Shift+F10 does so only on some systems.
+    auto *menu_key = new QAction(result_tree);
+    menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menu_key->setShortcutContext(Qt::WidgetShortcut);
+    connect(menu_key, &QAction::triggered, this, [this] {
+        const QTreeWidgetItem *item = result_tree->currentItem();
+        show_tree_menu(item != nullptr ? result_tree->visualItemRect(item).center() : QPoint(-1, -1));
+    });
+    result_tree->addAction(menu_key);
 }
 
 void ExifViewerApp::set_file_chooser(FileChooser chooser) { file_chooser_ = std::move(chooser); }
 
-void ExifViewerApp::select_file()
+void ExifViewerApp::select_file() { select_file_in(QString()); }
+
+void ExifViewerApp::select_file_in(const QString &directory)
 {
-    const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), file_filter);
+    const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter);
     if (path.isEmpty())
         return;
-    file_label->setText(QStringLiteral("Selected File: ") + path);
+    open_file(path);
+}
+
+void ExifViewerApp::open_file(const QString &path)
+{
+    // A name's line feeds would grow the label until the tree had no room left.
+    file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
+    file_label->setToolTip(plain_tooltip(path));
     result_tree->clear();
+    shown_ = {};
     extract_metadata(path);
+}
+
+void ExifViewerApp::open_argument(const QString &argument)
+{
+    const QString path = absolute_path(argument);
+    if (QFileInfo(path).isDir())
+        select_file_in(path);
+    else
+        open_file(path);
 }
 
 void ExifViewerApp::show_help()
@@ -179,7 +259,7 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
         _show_error(outcome.rows.front().text);
         break;
     case ExtractionOutcome::Kind::Grouped:
-        _populate_tree(outcome.rows);
+        _populate_tree(std::move(outcome.rows));
         break;
     }
     // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
@@ -187,71 +267,79 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
     drop_pending_input();
 }
 
-void ExifViewerApp::_show_no_metadata()
-{
-    result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { no_metadata_text.toString() }));
-}
+void ExifViewerApp::_show_no_metadata() { show_status_row(no_metadata_outcome()); }
 
 void ExifViewerApp::_show_error(const QString &message)
 {
-    result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { message }));
+    show_status_row({ ExtractionOutcome::Kind::Failed, { { message, {} } }, {} });
 }
 
-void ExifViewerApp::_populate_tree(const TreeRows &rows)
+void ExifViewerApp::show_status_row(ExtractionOutcome outcome)
+{
+    result_tree->clear();
+    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { outcome.rows.front().text }));
+    shown_ = std::move(outcome);
+}
+
+void ExifViewerApp::_populate_tree(TreeRows rows)
 {
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
     result_tree->clear();
     QList<QTreeWidgetItem *> namespaces;
     namespaces.reserve(static_cast<qsizetype>(rows.size()));
-    for (const TopLevelRow &row : rows) {
-        auto *item = new QTreeWidgetItem(QStringList { row.text });
-        QList<QTreeWidgetItem *> tags;
-        tags.reserve(static_cast<qsizetype>(row.children.size()));
-        for (const TagRow &tag : row.children)
-            tags.append(new QTreeWidgetItem(QStringList { tag.tag, tag.value }));
-        item->addChildren(tags);
-        namespaces.append(item);
-    }
+    for (const TopLevelRow &row : rows)
+        namespaces.append(top_level_item(row));
     result_tree->addTopLevelItems(namespaces);
     result_tree->setUpdatesEnabled(true);
+    shown_ = { ExtractionOutcome::Kind::Grouped, std::move(rows), {} };
 }
 
 void ExifViewerApp::copy_output_to_clipboard()
 {
-    QStringList lines;
-    for (int i = 0; i < result_tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = result_tree->topLevelItem(i);
-        lines.append(heading_line(item->text(0)));
-        lines.append(recurse_items(item));
-        lines.append(QString());
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(clipboard_text(shown_.rows), QClipboard::Clipboard);
     result_tree->setFocus();
 }
 
-QStringList ExifViewerApp::recurse_items(const QTreeWidgetItem *item) const
+std::optional<RowPlace> ExifViewerApp::selected_place() const
 {
-    // Depth-first with a stack of (row, next child), so no depth of tree can exhaust the call stack.
-    QStringList lines;
-    std::vector<std::pair<const QTreeWidgetItem *, int>> stack { { item, 0 } };
-    while (!stack.empty()) {
-        auto &[parent, next] = stack.back();
-        if (next == parent->childCount()) {
-            stack.pop_back();
-            continue;
-        }
-        const QTreeWidgetItem *child = parent->child(next++);
-        if (child->childCount() > 0) {
-            lines.append(heading_line(child->text(0)));
-            stack.emplace_back(child, 0);
-        } else {
-            lines.append(tag_line(child->text(0), child->text(1)));
-        }
+    const QList<QTreeWidgetItem *> selected = result_tree->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QTreeWidgetItem *item = selected.front();
+    if (QTreeWidgetItem *parent = item->parent())
+        return RowPlace { static_cast<std::size_t>(result_tree->indexOfTopLevelItem(parent)),
+            static_cast<std::size_t>(parent->indexOfChild(item)) };
+    return RowPlace { static_cast<std::size_t>(result_tree->indexOfTopLevelItem(item)), std::nullopt };
+}
+
+void ExifViewerApp::copy_selected_row()
+{
+    if (const std::optional<RowPlace> place = selected_place())
+        QGuiApplication::clipboard()->setText(row_text(shown_, *place), QClipboard::Clipboard);
+}
+
+void ExifViewerApp::copy_selected_value()
+{
+    const std::optional<RowPlace> place = selected_place();
+    if (place && place->tag)
+        QGuiApplication::clipboard()->setText(
+            shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
+}
+
+void ExifViewerApp::show_tree_menu(const QPoint &position)
+{
+    // The menu is about the row it was opened on, which is then the one selected.
+    QTreeWidgetItem *item = result_tree->itemAt(position);
+    QMenu menu(result_tree);
+    if (item != nullptr) {
+        result_tree->setCurrentItem(item);
+        menu.addAction(copy_action_);
+        if (item->parent() != nullptr)
+            menu.addAction(copy_value_action_);
     }
-    return lines;
+    menu.addAction(copy_all_action_);
+    menu.exec(result_tree->viewport()->mapToGlobal(position));
 }
 
 } // namespace kestrova

@@ -1,25 +1,31 @@
 #pragma once
 
+#include "clipboard_text.h"
+#include "outcome.h"
 #include "tree_rows.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class QAction;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace kestrova {
 
 // The main window: header, file choice, file label, result tree, help and clipboard export.
+// Files come from the dialog, the command line or a drop; every copy is made from the rows it
+// shows, not read back from the tree.
 class ExifViewerApp : public QWidget {
 public:
     // Shows a file-open dialog and returns the chosen path, or an empty text when cancelled.
-    using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
+    using FileChooser = std::function<QString(
+        QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
 
     ExifViewerApp();
 
@@ -27,12 +33,21 @@ public:
     void show_help();
     void copy_output_to_clipboard();
     void extract_metadata(const QString &file_path);
-    [[nodiscard]] QStringList recurse_items(const QTreeWidgetItem *item) const;
+
+    // Shows the file `path` as if it had been chosen in the dialog.
+    void open_file(const QString &path);
+    // What the command line names, from the current folder: a file opens; a folder opens the
+    // file dialog in it.
+    void open_argument(const QString &argument);
+    // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
+    // with these even then: the tree would copy the text of its current cell.
+    void copy_selected_row();
+    void copy_selected_value();
 
     // The three outcomes of an extraction, each replacing the whole content of result_tree.
     void _show_no_metadata();
     void _show_error(const QString &message);
-    void _populate_tree(const TreeRows &rows);
+    void _populate_tree(TreeRows rows);
 
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
@@ -46,8 +61,18 @@ private:
     [[nodiscard]] QPushButton *_create_file_select_button();
     [[nodiscard]] QTreeWidget *_create_result_tree();
     [[nodiscard]] QPushButton *_create_copy_button();
+    void _create_actions();
+
+    void select_file_in(const QString &directory);
+    void show_tree_menu(const QPoint &position);
+    void show_status_row(ExtractionOutcome outcome);
+    [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
     FileChooser file_chooser_;
+    ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
+    QAction *copy_action_ = nullptr;
+    QAction *copy_value_action_ = nullptr;
+    QAction *copy_all_action_ = nullptr;
 };
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "exif_viewer_app.h"
 #include "exiftool_path.h"
 #include "extraction.h"
+#include "screen_fit.h"
 #include "startup.h"
 #include "theme.h"
 
@@ -16,9 +17,17 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     kestrova::apply_theme(application);
     kestrova::ExifViewerApp window;
+    kestrova::fit_to_screen(window, window.size());
     kestrova::prepare_to_show(window);
     if (!probe.succeeded())
         kestrova::exiftool_not_found_box()->exec();
+    // What Qt left of the command line: the first argument names a file to open, or a folder to
+    // choose one in, once the window is on the screen; any further ones are ignored.
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1 && !arguments[1].isEmpty())
+        kestrova::on_first_expose(window, [&window, argument = arguments[1]] {
+            QMetaObject::invokeMethod(
+                &window, [&window, argument] { window.open_argument(argument); }, Qt::QueuedConnection);
+        });
     window.show();
     return application.exec();
 }

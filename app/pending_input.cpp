@@ -8,7 +8,17 @@ namespace {
 
 class InputDropper : public QObject {
 protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->isInputEvent(); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true; // a file dropped meanwhile too
+        default:
+            return event->isInputEvent();
+        }
+    }
 };
 
 // Input reaches the window in steps (the display connection's queue, then Qt's own), so the

@@ -1,9 +1,40 @@
 #include "startup.h"
 
+#include <QExposeEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace kestrova {
+namespace {
+
+class FirstExpose : public QObject {
+public:
+    FirstExpose(QWindow *window, std::function<void()> action)
+        : QObject(window)
+        , window_(window)
+        , action_(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && window_->isExposed() && action_) {
+            window_->removeEventFilter(this);
+            std::exchange(action_, {})();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow *window_;
+    std::function<void()> action_;
+};
+
+} // namespace
 
 std::unique_ptr<QMessageBox> exiftool_not_found_box()
 {
@@ -21,6 +52,12 @@ void prepare_to_show(QWidget &window)
     if (window.layout() != nullptr)
         window.layout()->activate();
     (void)window.winId();
+}
+
+void on_first_expose(QWidget &window, std::function<void()> action)
+{
+    (void)window.winId();
+    new FirstExpose(window.windowHandle(), std::move(action));
 }
 
 } // namespace kestrova

@@ -245,6 +245,19 @@ inline bool model_empty_or_false(const JsonValue &value)
     return std::get<JsonObject>(value.data).empty();
 }
 
+// ExifTool's own error for the file, from a non-null "Error" in its group, in any letter case.
+inline QString model_exiftool_error(const JsonObject &metadata)
+{
+    for (const auto &[key, value] : metadata) {
+        const std::size_t colon = key.find(':');
+        if (colon != std::string_view::npos && model_lower(key.substr(0, colon)) == "exiftool"
+            && key.substr(colon + 1) == "Error" && !std::holds_alternative<std::nullptr_t>(value.data)
+            && !value_text(value).isEmpty())
+            return value_text(value);
+    }
+    return {};
+}
+
 inline void dump_rows(const char *label, const TreeRows &rows)
 {
     std::fprintf(stderr, "%s:\n", label);
@@ -269,6 +282,7 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
     // The expected kind, and for grouped metadata the expected rows, from decoding the reply here.
     Kind expected = Kind::Failed;
     const JsonObject *metadata = nullptr;
+    QString exiftool_error;
     JsonDocument document;
     const JsonValue &decoded = document.root;
     bool blank = reply.find_first_not_of(" \t\n\r") == std::string_view::npos;
@@ -280,6 +294,8 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
             } else if (const auto *array = std::get_if<JsonArray>(&decoded.data)) {
                 metadata = std::get_if<JsonObject>(&array->front().data);
                 if (metadata != nullptr)
+                    exiftool_error = model_exiftool_error(*metadata);
+                if (metadata != nullptr && exiftool_error.isEmpty())
                     expected = Kind::Grouped;
             }
         } catch (const JsonDecodeError &error) {
@@ -303,6 +319,12 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
                     "a long value is a cut string or a nested value", child.tag);
     } else {
         check_status(outcome);
+        if (!exiftool_error.isEmpty()) {
+            const QString text = QStringLiteral("Failed to extract metadata: ")
+                + QString(exiftool_error).replace(u'\r', u' ').replace(u'\n', u' ');
+            require(
+                outcome.rows.front().text == text, "ExifTool's error as the failure text", outcome.rows.front().text);
+        }
         if (blank) {
             QString text = QStringLiteral("Failed to extract metadata: ExifTool gave no reply");
             if (!error_line.isEmpty())

@@ -17,6 +17,24 @@ void append_tag(QString &out, QStringView tag, QStringView value)
     out += value;
 }
 
+void append_block(QString &out, const TopLevelRow &row)
+{
+    append_heading(out, row.text);
+    out += u'\n';
+    for (const TagRow &child : row.children) {
+        append_tag(out, child.tag, child.value);
+        out += u'\n';
+    }
+}
+
+qsizetype block_size(const TopLevelRow &row)
+{
+    qsizetype size = row.text.size() + 9;
+    for (const TagRow &child : row.children)
+        size += child.tag.size() + child.value.size() + 3;
+    return size;
+}
+
 } // namespace
 
 QString heading_line(QStringView text)
@@ -33,29 +51,37 @@ QString tag_line(QStringView tag, QStringView value)
     return line;
 }
 
+QString row_block(const TopLevelRow &row)
+{
+    QString block;
+    block.reserve(block_size(row));
+    append_block(block, row);
+    return block;
+}
+
 QString clipboard_text(const TreeRows &rows)
 {
     qsizetype size = 0;
-    for (const TopLevelRow &row : rows) {
-        size += row.text.size() + 10;
-        for (const TagRow &child : row.children)
-            size += child.tag.size() + child.value.size() + 3;
-    }
+    for (const TopLevelRow &row : rows)
+        size += block_size(row) + 1;
     QString text;
     text.reserve(size);
-    // Lines joined by line feeds, the last line of each block empty: each block thus ends
-    // in one line feed, except that nothing follows the very last empty line.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i != 0)
             text += u'\n';
-        append_heading(text, rows[i].text);
-        text += u'\n';
-        for (const TagRow &child : rows[i].children) {
-            append_tag(text, child.tag, child.value);
-            text += u'\n';
-        }
+        append_block(text, rows[i]);
     }
     return text;
+}
+
+QString row_text(const ExtractionOutcome &outcome, RowPlace place)
+{
+    const TopLevelRow &row = outcome.rows.at(place.row);
+    if (place.tag) {
+        const TagRow &tag = row.children.at(*place.tag);
+        return tag_line(tag.tag, tag.value);
+    }
+    return outcome.kind == ExtractionOutcome::Kind::Grouped ? row_block(row) : row.text;
 }
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "grouping.h"
 #include "json_reader.h"
+#include "lower_case.h"
 #include "value_text.h"
 
 namespace kestrova {
@@ -27,11 +28,19 @@ bool is_empty_or_false(const JsonValue &value)
         value.data);
 }
 
+// ExifTool's own error for a file it could not read ("Error opening file", "File is empty"): the
+// rows leave out its group, so this is the one sign that the reply holds nothing of the file.
 QString exiftool_error_of(const JsonObject &metadata)
 {
-    for (const JsonMember &member : metadata)
-        if (member.first == "ExifTool:Error")
-            return value_text(member.second);
+    for (const auto &[key, value] : metadata) {
+        const std::size_t colon = key.find(':');
+        if (colon == std::string_view::npos || key.substr(colon + 1) != "Error"
+            || full_lower_case(key.substr(0, colon)) != "exiftool"
+            || std::holds_alternative<std::nullptr_t>(value.data))
+            continue;
+        if (QString error = value_text(value); !error.isEmpty())
+            return error;
+    }
     return {};
 }
 
@@ -84,9 +93,12 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     if (metadata == nullptr)
         return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")
                                   .arg(kind_name(array->front())));
-    QString exiftool_error = exiftool_error_of(*metadata);
-    return { ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata))),
-        std::move(exiftool_error) };
+    if (QString exiftool_error = exiftool_error_of(*metadata); !exiftool_error.isEmpty()) {
+        ExtractionOutcome failed = failed_outcome(exiftool_error);
+        failed.exiftool_error = std::move(exiftool_error);
+        return failed;
+    }
+    return { ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata))), {} };
 }
 
 } // namespace kestrova

@@ -18,8 +18,8 @@ struct ExtractionOutcome {
     enum class Kind { Grouped, NoMetadata, Failed };
     Kind kind = Kind::Grouped;
     TreeRows rows;
-    // ExifTool's own Error tag ("File is empty"), which the rows leave out with the rest of
-    // its ExifTool group: the file could not be read in full.
+    // ExifTool's own error for the file ("File is empty"), from its Error tag: the file could
+    // not be read, and the outcome is the error row with this text.
     QString exiftool_error;
     bool operator==(const ExtractionOutcome &) const = default;
 };

@@ -149,12 +149,16 @@ private slots:
         const QString longest = QString(251, 'n') + ".jpg"; // 255 bytes, the most a name may hold
         QTest::newRow("photo with the longest name")
             << longest << "jpeg" << photo.arg(longest.left(200) + " ... [truncated]");
+        // ExifTool's own error for a file it could not read is the outcome.
         QTest::newRow("empty file") << "empty.jpg"
                                     << "empty"
-                                    << "  System:FileSize = 0 bytes";
-        QTest::newRow("random bytes") << "random.jpg"
+                                    << "Failed to extract metadata: File is empty";
+        QTest::newRow("random bytes") << "random.dat"
                                       << "random"
-                                      << "  System:FileSize = 4.1 kB";
+                                      << "Failed to extract metadata: Unknown file type";
+        QTest::newRow("corrupt TIFF") << "corrupt.tif"
+                                      << "corrupt"
+                                      << "Failed to extract metadata: File format error";
         QTest::newRow("truncated JPEG") << "truncated.jpg"
                                         << "truncated"
                                         << "  FileType = JPEG";
@@ -185,6 +189,8 @@ private slots:
             for (char &byte : bytes)
                 byte = static_cast<char>(random.bounded(256));
             write(path, bytes);
+        } else if (kind == "corrupt") {
+            write(path, QByteArray("II*\0\xff\xff\xff\x7f", 8)); // its first directory lies beyond its end
         } else if (kind == "truncated") {
             write(path, jpeg_bytes().left(300));
         } else if (kind == "directory") {
@@ -204,7 +210,7 @@ private slots:
         ExifViewerApp window;
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
-        QCOMPARE(window.file_label->text(), "Selected File: " + path);
+        QCOMPARE(window.file_label->text(), "Selected File: " + QString(path).replace(u'\n', QChar(0x240A)));
         QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
         const QStringList shown = picture(window.result_tree);
         // A FIFO that ExifTool read (13) shows what came through it; one it refused (12), its error.
@@ -238,9 +244,7 @@ private slots:
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
         qputenv("PATH", old_path);
-        const QStringList shown = picture(window.result_tree);
-        QVERIFY2(shown.contains("  System:FileName = secret.jpg"), qPrintable(shown.join(QChar(10))));
-        QVERIFY(!shown.contains("  FileType = JPEG")); // it could not be read
+        QCOMPARE(picture(window.result_tree), QStringList { "Failed to extract metadata: Error opening file" });
     }
 
 private:

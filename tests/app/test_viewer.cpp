@@ -190,18 +190,23 @@ private slots:
         const StandInExifTool exiftool;
         exiftool.set_reply(photo_reply);
         ExifViewerApp window;
-        QString caption, filter;
+        QString caption, directory = "unset", filter;
         QWidget *parent = nullptr;
-        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &f) {
+        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &d, const QString &f) {
             parent = p;
             caption = c;
+            directory = d;
             filter = f;
             return QString("/p/<b>a</b>.jpg");
         });
         window.select_file();
         QCOMPARE(parent, &window);
         QCOMPARE(caption, QString("Select Image or Video"));
-        QCOMPARE(filter, QString("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)"));
+        QCOMPARE(directory, QString());
+        // The images and videos first, as the default; then every file.
+        QCOMPARE(filter,
+            QString(
+                "Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)"));
         QCOMPARE(window.file_label->text(), QString("Selected File: /p/<b>a</b>.jpg"));
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(window.result_tree),
@@ -320,19 +325,20 @@ private slots:
         QVERIFY(window.file_label->width() < window.width());
     }
 
-    void copy_walks_any_depth() const
+    // The copy is made from the rows shown, whichever of the three outcomes put them there.
+    void copy_follows_the_outcome_shown() const
     {
         ExifViewerApp window;
-        auto *top = new QTreeWidgetItem(QStringList { "Top" });
-        auto *middle = new QTreeWidgetItem(top, QStringList { "Middle", "ignored" });
-        new QTreeWidgetItem(middle, QStringList { "Leaf", "v1" });
-        new QTreeWidgetItem(top, QStringList { "Tag", "v2" });
-        window.result_tree->addTopLevelItem(top);
-        window.result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { "Alone" }));
-        QCOMPARE(window.recurse_items(top), (QStringList { "--- Middle ---", "Leaf: v1", "Tag: v2" }));
+        window._populate_tree({ { "File", { { "FileType", "JPEG" } } }, { "XMP", { { "Title", "a\nb" } } } });
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-            QString("--- Top ---\n--- Middle ---\nLeaf: v1\nTag: v2\n\n--- Alone ---\n"));
+            QString("--- File ---\nFileType: JPEG\n\n--- XMP ---\nTitle: a\nb\n"));
+        window._show_error("Failed to extract metadata: x");
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- Failed to extract metadata: x ---\n"));
+        window._show_no_metadata();
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- No metadata found. ---\n"));
     }
 
     void copy_of_an_empty_tree_empties_the_clipboard() const

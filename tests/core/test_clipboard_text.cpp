@@ -5,6 +5,8 @@
 using namespace kestrova;
 
 Q_DECLARE_METATYPE(kestrova::TreeRows)
+Q_DECLARE_METATYPE(kestrova::ExtractionOutcome)
+Q_DECLARE_METATYPE(kestrova::RowPlace)
 
 class TestClipboardText : public QObject {
     Q_OBJECT
@@ -39,6 +41,36 @@ private slots:
     {
         QCOMPARE(heading_line(u"GPS"), QString("--- GPS ---"));
         QCOMPARE(tag_line(u"GPSLatitude", u"52 deg"), QString("GPSLatitude: 52 deg"));
+    }
+
+    // One row copied: a namespace as its block stands in the whole text, a tag as its line, a
+    // status row as its own text.
+    void one_row_data() const
+    {
+        const TreeRows grouped { { "File", { { "FileName", "a.jpg" }, { "FileSize", "12 kB" } } },
+            { "XMP", { { "Description", "one\ntwo" } } } };
+        QTest::addColumn<ExtractionOutcome>("outcome");
+        QTest::addColumn<RowPlace>("place");
+        QTest::addColumn<QString>("expected");
+        const ExtractionOutcome metadata { ExtractionOutcome::Kind::Grouped, grouped, {} };
+        QTest::newRow("first namespace") << metadata << RowPlace { 0, {} }
+                                         << "--- File ---\nFileName: a.jpg\nFileSize: 12 kB\n";
+        QTest::newRow("last namespace") << metadata << RowPlace { 1, {} } << "--- XMP ---\nDescription: one\ntwo\n";
+        QTest::newRow("a tag") << metadata << RowPlace { 0, 1 } << "FileSize: 12 kB";
+        QTest::newRow("a tag whose value spans lines") << metadata << RowPlace { 1, 0 } << "Description: one\ntwo";
+        QTest::newRow("no metadata") << no_metadata_outcome() << RowPlace { 0, {} } << "No metadata found.";
+        QTest::newRow("error") << failed_outcome(u"File is empty") << RowPlace { 0, {} }
+                               << "Failed to extract metadata: File is empty";
+    }
+    void one_row() const
+    {
+        QFETCH(ExtractionOutcome, outcome);
+        QFETCH(RowPlace, place);
+        QFETCH(QString, expected);
+        QCOMPARE(row_text(outcome, place), expected);
+        // A namespace's block is the very text the whole copy holds for it.
+        if (!place.tag && outcome.kind == ExtractionOutcome::Kind::Grouped)
+            QVERIFY(clipboard_text(outcome.rows).contains(expected));
     }
 };
 

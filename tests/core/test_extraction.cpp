@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
         QTest::newRow("exit status 1 with JSON is shown")
-            << QByteArray(R"(echo '[{"ExifTool:Error":"Unknown file type","File:FileSize":"3 bytes"}]'; exit 1)")
+            << QByteArray(R"(echo '[{"ExifTool:Warning":"JPEG format error","File:FileSize":"3 bytes"}]'; exit 1)")
             << "File";
         QTest::newRow("no reply, ExifTool's error line")
             << QByteArray(R"(echo 'Error: File not found - x.jpg' >&2; exit 1)")

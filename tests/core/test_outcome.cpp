@@ -93,25 +93,53 @@ private slots:
                 { "File", { { "System:FileName", "a.jpg" } } }, { "General", { { "SourceFile", "a.jpg" } } } }));
     }
 
-    // ExifTool's Error tag is left out of the rows with the rest of its group, but kept apart.
+    // ExifTool's own error for a file it could not read makes the error row; the rest of its
+    // group, warnings included, stays out of the rows.
     void exiftool_error_data() const
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
-        QTest::newRow("none") << QByteArray(R"([{"File:FileSize":"0 bytes"}])") << "";
-        QTest::newRow("file is empty") << QByteArray(R"([{"ExifTool:Error":"File is empty"}])") << "File is empty";
-        QTest::newRow("not a string") << QByteArray(R"([{"ExifTool:Error":["a",1]}])") << "['a', 1]";
-        QTest::newRow("another group's Error") << QByteArray(R"([{"XMP:Error":"x","Error":"y"}])") << "";
+        QTest::newRow("file is empty") << QByteArray(
+            R"([{"File:FileSize":"0 bytes","ExifTool:Error":"File is empty"}])")
+                                       << "File is empty";
+        QTest::newRow("the group in other letters")
+            << QByteArray(R"([{"EXIFTOOL:Error":"Unknown file type"}])") << "Unknown file type";
+        QTest::newRow("not a string") << QByteArray(R"([{"exiftool:Error":["a",1]}])") << "['a', 1]";
+        QTest::newRow("a line feed in it") << QByteArray(R"([{"ExifTool:Error":"a\nb"}])") << "a b";
     }
     void exiftool_error() const
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, error);
         const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString());
+        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Failed);
+        QCOMPARE(outcome.rows, (TreeRows { { "Failed to extract metadata: " + error, {} } }));
+        QVERIFY(!outcome.exiftool_error.isEmpty());
+    }
+
+    void no_exiftool_error_data() const
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("namespaces");
+        QTest::newRow("a warning") << QByteArray(R"([{"ExifTool:Warning":"JPEG format error","File:FileType":"JPEG"}])")
+                                   << QStringList { "File" };
+        QTest::newRow("another group's Error")
+            << QByteArray(R"([{"XMP:Error":"x","Error":"y"}])") << QStringList { "General", "XMP" };
+        QTest::newRow("a longer tag") << QByteArray(R"([{"ExifTool:ErrorCount":"1"}])") << QStringList {};
+        QTest::newRow("empty") << QByteArray(R"([{"ExifTool:Error":""}])") << QStringList {};
+        QTest::newRow("null") << QByteArray(R"([{"ExifTool:Error":null}])") << QStringList {};
+    }
+    void no_exiftool_error() const
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, namespaces);
+        const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString());
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
-        QCOMPARE(outcome.exiftool_error, error);
+        QCOMPARE(outcome.exiftool_error, QString());
+        QStringList shown;
         for (const TopLevelRow &row : outcome.rows)
-            QVERIFY(row.text != "ExifTool");
+            shown << row.text;
+        QCOMPARE(shown, namespaces);
     }
 
     void one_empty_object_gives_no_rows() const

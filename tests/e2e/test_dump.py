@@ -178,18 +178,20 @@ class TestDump(unittest.TestCase):
 
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
-                 "notes.txt": ("File", "FileType: TXT"), "empty.dat": ("File", "System:FileSize: 0 bytes")}
+                 "notes.txt": ("File", "FileType: TXT")}
         for name, (namespace, line) in cases.items():
             with self.subTest(name):
                 status, out, err = dump(self.paths[name])
                 order, content = blocks(out)
                 self.assertIn(line, content[namespace])
                 self.assertNotIn("ExifTool", order)
-                # ExifTool read the empty file only in part, and said so in its Error tag.
-                if name == "empty.dat":
-                    self.assertEqual((status, err), (1, f"kestrova-dump: {self.paths[name]}: File is empty\n"))
-                else:
-                    self.assertEqual((status, err), (0, ""))
+                self.assertEqual((status, err), (0, ""))
+
+    def test_a_file_exiftool_could_not_read(self):
+        # ExifTool's own error is the text, and goes to standard error too.
+        status, out, err = dump(self.paths["empty.dat"])
+        self.assertEqual((status, out, err), (1, "--- Failed to extract metadata: File is empty ---\n",
+                                              f"kestrova-dump: {self.paths['empty.dat']}: File is empty\n"))
 
     def test_a_value_may_span_lines(self):
         """Line feeds in a value stay, as on the clipboard, even where the next line looks like a tag."""

@@ -13,12 +13,19 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 DUMP = MADE = None  # kestrova-dump, and the build's packaging/linux folder
-LINUX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "linux")
+FILE_TYPES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "file-types")
 APP_ID = "io.github.kestrova.Kestrova"
 
 
 def run(*command, env=None, stdin=None):
     return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env, input=stdin)
+
+
+def offered_mime_types():
+    """The MIME types of packaging/file-types, in their order, each once."""
+    with open(FILE_TYPES, encoding="utf-8") as listing:
+        types = [line.split()[1] for line in listing if line.strip() and not line.startswith("#")]
+    return list(dict.fromkeys(types))
 
 
 def program_version():
@@ -27,17 +34,21 @@ def program_version():
 
 
 class TestPackageFiles(unittest.TestCase):
-    def test_desktop_entry_validates_and_starts_the_viewer_without_a_file(self):
-        path = os.path.join(LINUX, f"{APP_ID}.desktop")
+    def test_desktop_entry_validates_and_opens_images_and_videos(self):
+        path = os.path.join(MADE, f"{APP_ID}.desktop")
         result = run("desktop-file-validate", path)
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
         parser = configparser.ConfigParser(interpolation=None)
         parser.optionxform = str
         parser.read(path, encoding="utf-8")
         entry = parser["Desktop Entry"]
-        # The viewer takes no file from its command line, so it offers itself for none.
-        self.assertEqual(entry["Exec"], "kestrova")
-        self.assertNotIn("MimeType", entry)
+        # One file at a time, so file managers offer "Open with Kestrova" for these types.
+        self.assertEqual(entry["Exec"], "kestrova %f")
+        self.assertEqual(entry["MimeType"].split(";"), offered_mime_types() + [""])
+        self.assertLessEqual({"image/jpeg", "image/png", "image/tiff", "image/bmp", "image/gif", "image/webp",
+                              "image/heif", "image/x-adobe-dng", "image/x-canon-cr2", "image/x-nikon-nef",
+                              "video/mp4", "video/quicktime", "video/x-msvideo", "video/x-matroska"},
+                             set(offered_mime_types()))
         self.assertEqual(entry["Icon"], APP_ID)
 
     def test_metainfo_validates_and_describes_this_release(self):
@@ -47,6 +58,7 @@ class TestPackageFiles(unittest.TestCase):
         component = ElementTree.parse(path).getroot()
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.findtext("launchable"), f"{APP_ID}.desktop")
+        self.assertEqual([element.text for element in component.findall("provides/mediatype")], offered_mime_types())
         release = component.find("releases/release")
         self.assertEqual(release.get("version"), program_version())
         self.assertRegex(release.get("date"), r"^\d{4}-\d{2}-\d{2}$")

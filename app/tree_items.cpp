@@ -1,0 +1,38 @@
+#include "tree_items.h"
+
+#include "cell_text_delegate.h"
+
+#include <QTreeWidgetItem>
+
+namespace kestrova {
+namespace {
+
+class TagItem : public QTreeWidgetItem {
+public:
+    explicit TagItem(const TagRow &tag)
+        : QTreeWidgetItem(QStringList { tag.tag, tag.value }, UserType)
+    {
+    }
+
+    [[nodiscard]] QVariant data(int column, int role) const override
+    {
+        if ((role == Qt::AccessibleTextRole && column == 1) || (role == Qt::AccessibleDescriptionRole && column == 0))
+            return bounded_text(text(1), cell_character_limit, cell_line_limit);
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
+
+QTreeWidgetItem *top_level_item(const TopLevelRow &row)
+{
+    auto *item = new QTreeWidgetItem(QStringList { row.text });
+    QList<QTreeWidgetItem *> tags;
+    tags.reserve(static_cast<qsizetype>(row.children.size()));
+    for (const TagRow &tag : row.children)
+        tags.append(new TagItem(tag));
+    item->addChildren(tags);
+    return item;
+}
+
+} // namespace kestrova
