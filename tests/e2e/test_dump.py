@@ -224,7 +224,7 @@ class TestDump(unittest.TestCase):
                     result = subprocess.run([DUMP, "-q", *arguments], stdin=photo, capture_output=True, timeout=60)
                     out, err = result.stdout.decode(), result.stderr.decode()
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual((out + err).count("Error opening file"), arguments.count(name), out + err)
+                    self.assertEqual(err.count(": Error opening file\n"), arguments.count(name), out + err)
                     self.assertNotIn("File is empty", out + err)
                     self.assertNotIn("did not answer", out)
                     for path in (image, notes):
