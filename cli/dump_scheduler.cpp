@@ -240,7 +240,7 @@ private:
     std::vector<std::size_t> commands_; // by session: commands in flight
     std::vector<bool> listening_; // by session
     std::vector<bool> can_start_; // by session: false once its ExifTool could not start
-    QString start_problem_; // why the last that could not start could not
+    QString start_problem_; // why the last ExifTool that could not start did not
     std::deque<std::size_t> retries_; // the places of items to send again
     const DeliverOutcome &deliver_;
     std::deque<Entry> window_; // from the next item to deliver on, in order

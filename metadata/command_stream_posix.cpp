@@ -119,7 +119,8 @@ void CommandStream::close_if_done()
 {
     if (!closing_ || !pending_.isEmpty() || own_end_ < 0)
         return;
-    writable_.reset();
+    // Perhaps from the notifier's own signal, so it stays, off, until the stream goes.
+    writable_->setEnabled(false);
     ::close(own_end_);
     own_end_ = -1;
 }
