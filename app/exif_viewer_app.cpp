@@ -175,6 +175,12 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
         QStringLiteral("The tags of the file and their values, grouped by namespace. Ctrl+C copies a row."));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QTreeWidget::customContextMenuRequested, this, &ExifViewerApp::show_tree_menu);
+    // The row the keyboard stands on is the one selected, so that Copy and the menu act on it:
+    // Qt makes the first row current, unselected, when the tree is tabbed into.
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree](const QModelIndex &current) {
+        if (current.isValid() && !tree->selectionModel()->isSelected(current))
+            tree->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
     return tree;
 }
 

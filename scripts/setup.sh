@@ -6,9 +6,12 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost1.81-dev libimage-exiftool-perl
               fonts-dejavu-core)
+# The tests on an X display run each in a session bus of their own, as a desktop has one (dbus-x11
+# too, with which Qt would start a bus itself), and read the window over the accessibility bus.
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
                desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14
-               lintian curl ca-certificates)
+               lintian curl ca-certificates
+               dbus-daemon dbus-x11 at-spi2-core python3-pyatspi)
 # The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS,
 # curl for Qt's source (build-qt-windows.sh) and ExifTool (fetch-exiftool.sh); its tests
 # (test-windows.sh) run the programs under Wine's 64-bit half on an X display, beside the Linux

@@ -146,16 +146,26 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     }
 
-    void copy_without_a_selection_changes_nothing() const
+    // The row the keyboard stands on is selected, so that Ctrl+C copies it; without a selected row
+    // it copies nothing, not even the text of the tree's current cell.
+    void copy_takes_the_selected_row_only() const
     {
         ShownWindow shown;
-        shown.window.select_file();
+        QTreeWidget *tree = shown.window.result_tree;
         QGuiApplication::clipboard()->setText("kept");
-        shown.window.result_tree->setFocus();
-        QTest::keySequence(shown.window.result_tree, QKeySequence::Copy);
-        shown.window.result_tree->setCurrentItem(shown.row(0)); // a current cell, but no selection
-        shown.window.result_tree->clearSelection();
-        QTest::keySequence(shown.window.result_tree, QKeySequence::Copy);
+        tree->setFocus();
+        QTest::keySequence(tree, QKeySequence::Copy); // an empty tree
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
+
+        shown.window.select_file();
+        tree->clearFocus();
+        tree->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *> { shown.row(0) });
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *> { shown.row(1) });
+
+        tree->clearSelection();
+        QTest::keySequence(tree, QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
     }
 

@@ -10,7 +10,7 @@ import unittest
 import samples
 from x_session import XSession, require_tools
 
-VIEWER = DUMP = RESOURCES = None
+VIEWER = DUMP = DRAG_SOURCE = None
 TITLE = "Kestrova (v4)"
 
 
@@ -32,11 +32,12 @@ class TestViewerOnX11(unittest.TestCase):
         cls.session.__exit__(None, None, None)
         cls.tmp.cleanup()
 
-    def start_viewer(self, cwd, path_variable=None):
+    def start_viewer(self, cwd, path_variable=None, arguments=()):
         env = dict(self.session.env)
         if path_variable is not None:
             env["PATH"] = path_variable
-        viewer = subprocess.Popen([VIEWER], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        viewer = subprocess.Popen([VIEWER, *arguments], cwd=cwd, env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
         self.addCleanup(self.stop, viewer)
         return viewer
 
@@ -93,6 +94,28 @@ class TestViewerOnX11(unittest.TestCase):
                 pass
         raise TimeoutError("no clipboard text after five clicks on the copy button")
 
+    def dump(self, *paths):
+        return subprocess.run([DUMP, *paths], capture_output=True, check=False).stdout.decode("utf-8")
+
+    def keys_to_clipboard(self, window, *keys, timeout=30.0):
+        """Presses `keys` in the window and returns the text they put into the clipboard."""
+        before = "nothing copied yet"
+        self.session.set_clipboard(before)
+        self.session.wait_until_active(window)
+        self.session.key(*keys)
+        return self.session.wait_for(lambda: (lambda text: text if text != before else None)(self.session.clipboard()),
+                                     f"clipboard text after {keys}", timeout)
+
+    def wait_for_rows(self, window):
+        """Waits until the tree shows rows, and returns their text. Keys pressed while ExifTool works
+        are dropped, and it may not have started yet, so Ctrl+Shift+C is pressed until it is heard."""
+        for _ in range(10):
+            try:
+                return self.keys_to_clipboard(window, "ctrl+shift+c", timeout=3)
+            except TimeoutError:
+                pass
+        raise TimeoutError("the tree shows no rows")
+
     def close(self, viewer, window):
         self.session.wait_until_active(window)
         self.session.key("alt+F4")  # openbox asks the window to close, as its close button does
@@ -117,6 +140,90 @@ class TestViewerOnX11(unittest.TestCase):
         # In the home folder only the window manager's log and Qt's own file-dialog state.
         self.assertLessEqual(set(self.session.files_in_home()) - {".cache/openbox/openbox.log"},
                              {".config/QtProject.conf"})
+
+    def test_a_file_named_on_the_command_line(self):
+        # A relative name, from the folder it is started in; Ctrl+Shift+C copies the whole tree.
+        folder, name = os.path.split(self.paths["photo.jpg"])
+        viewer = self.start_viewer(folder, arguments=[name, "ignored.jpg"])
+        window = self.session.wait_for_window(TITLE)
+        copied = self.wait_for_rows(window)
+        self.assertEqual(copied, self.dump(self.paths["photo.jpg"]))
+        self.assertIn(f"SourceFile: {self.paths['photo.jpg']}\n", copied)
+        self.close(viewer, window)
+
+    def test_a_folder_named_on_the_command_line_opens_the_dialog_there(self):
+        folder, name = os.path.split(self.paths["image.png"])
+        viewer = self.start_viewer(self.tmp.name, arguments=[folder])
+        dialog = self.session.wait_for_window("Select Image or Video")
+        self.session.wait_until_active(dialog)
+        self.session.type(name)  # a bare name: the dialog is in that folder
+        self.session.key("Return")
+        window = self.session.wait_for_window(TITLE)
+        self.assertEqual(self.wait_for_rows(window), self.dump(self.paths["image.png"]))
+        self.close(viewer, window)
+
+    def test_only_the_keyboard(self):
+        viewer = self.start_viewer(self.tmp.name)
+        window = self.session.wait_for_window(TITLE)
+        self.session.wait_until_active(window)
+        self.session.key("ctrl+o")
+        dialog = self.session.wait_for_window("Select Image or Video")
+        self.session.wait_until_active(dialog)
+        self.session.type(self.paths["photo.jpg"])
+        self.session.key("Return")
+        whole = self.dump(self.paths["photo.jpg"])
+        self.assertEqual(self.wait_for_rows(window), whole)
+        first_block = whole.split("\n\n")[0] + "\n"
+        first_tag = first_block.split("\n")[1]
+        # Copying all gave the tree the focus. Back to the select button and on to the tree, onto
+        # the File group: Ctrl+C copies its block; into it, onto its first tag: its line; the
+        # tree's menu, "Copy Value" (the second item): the value.
+        self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
+        self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
+        self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Return"), whole)  # "Copy All", the last
+        self.session.key("F1")
+        box = self.session.wait_for_window("Help - Log Folder Location Guide")
+        self.session.wait_until_active(box)
+        self.session.key("Return")
+        self.session.wait_for(lambda: not self.session.windows_named("Help - Log Folder Location Guide"), "help to close")
+        self.close(viewer, window)
+
+    def drag(self, window, *items):
+        """Drags `items` (files, or after "--text" a text) from another program onto the viewer's
+        tree. Returns what that program was answered, "copied" or "refused", and for "copied" the
+        rows the tree then shows. The program stays until then: the viewer takes the files from
+        it only once they have been dropped."""
+        with subprocess.Popen([DRAG_SOURCE, *items], env=self.session.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True) as source:
+            try:
+                source_window = self.session.wait_for_window("Kestrova drag source")
+                self.session.tool("xdotool", "windowmove", "--sync", source_window, "0", "0", check=True)
+                x, y, width, height = self.session.placement(window)
+                self.session.tool("xdotool", "mousemove", "--sync", "80", "80", "mousedown", "1", check=True)
+                for step in range(1, 11):  # moved on by steps, as a hand does, onto the middle of the tree
+                    self.session.tool("xdotool", "mousemove", "--sync", str(80 + (x + width // 2 - 80) * step // 10),
+                                      str(80 + (y + height // 2 - 80) * step // 10), check=True)
+                self.session.tool("xdotool", "mouseup", "1", check=True)
+                answer = source.stdout.readline().strip()
+                self.session.tool("xdotool", "windowactivate", "--sync", window, check=True)
+                return answer, self.wait_for_rows(window) if answer == "copied" else None
+            finally:
+                source.kill()
+                self.session.wait_for(lambda: not self.session.windows_named("Kestrova drag source"),
+                                      "the drag source to go")
+
+    def test_drops_from_another_program(self):
+        viewer = self.start_viewer(self.tmp.name)
+        window = self.session.wait_for_window(TITLE)
+        self.session.tool("xdotool", "windowmove", "--sync", window, "300", "100", check=True)
+        # Neither a text nor a folder is taken.
+        self.assertEqual(self.drag(window, "--text", self.paths["photo.jpg"]), ("refused", None))
+        self.assertEqual(self.drag(window, self.tmp.name), ("refused", None))
+        # Of several files the first is shown.
+        self.assertEqual(self.drag(window, self.paths["image.png"], self.paths["photo.jpg"]),
+                         ("copied", self.dump(self.paths["image.png"])))
+        self.close(viewer, window)
 
     def test_input_made_during_an_extraction_is_dropped(self):
         # A stand-in exiftool that answers the probe at once and takes a few seconds over a file.
@@ -168,5 +275,5 @@ class TestViewerOnX11(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    VIEWER, DUMP = sys.argv.pop(1), sys.argv.pop(1)
+    VIEWER, DUMP, DRAG_SOURCE = sys.argv.pop(1), sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()

@@ -9,20 +9,25 @@ import time
 
 class XSession:
     """Xvfb on a free display with openbox on it (without a window manager dialogs get no
-    keyboard focus and fixed-size windows can be resized)."""
+    keyboard focus and fixed-size windows can be resized), with a screen of `size` pixels and
+    `env` in the programs' environment."""
+
+    def __init__(self, size="1280x1024", env=None):
+        self.size = size
+        self.extra_env = env or {}
 
     def __enter__(self):
         self.runtime = tempfile.TemporaryDirectory()
         self.home = tempfile.TemporaryDirectory()
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size}x24",
                                       "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as display_number:
             self.display = ":" + display_number.readline().strip()
         os.chmod(self.runtime.name, 0o700)
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORMTHEME="generic",
-                        XDG_RUNTIME_DIR=self.runtime.name, HOME=self.home.name)
+                        XDG_RUNTIME_DIR=self.runtime.name, HOME=self.home.name, **self.extra_env)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.tool("xprop", "-root"), "window manager")
@@ -76,12 +81,29 @@ class XSession:
         self.tool("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1", check=True)
 
     def geometry(self, window):
-        values = dict(line.split("=") for line in self.tool("xdotool", "getwindowgeometry", "--shell", window).split())
-        return int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.placement(window)[2:]
+
+    def placement(self, window):
+        """Where the window's inside lies on the screen: x, y, width and height."""
+        values = dict(line.strip().split(":", 1) for line in self.tool("xwininfo", "-id", window).splitlines()
+                      if ":" in line)
+        return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def frame_extents(self, window):
+        """The window manager's frame around the window: left, right, top and bottom."""
+        line = self.tool("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        return tuple(int(number) for number in line.split("=", 1)[1].split(","))
 
     def clipboard(self):
         return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
                               timeout=30).stdout.decode("utf-8")
+
+    def set_clipboard(self, text):
+        """Makes `text` the clipboard's, and waits until it is: xclip takes the clipboard from a
+        process of its own, a moment after it is started."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"), env=self.env,
+                       check=True, timeout=30)
+        self.wait_for(lambda: self.clipboard() == text, "xclip to hold the clipboard")
 
     def screenshot(self, path):
         self.tool("import", "-window", "root", path, check=True)

@@ -1,0 +1,217 @@
+"""The viewer as a screen reader such as Orca reads it: from outside the process, through the real
+accessibility bus (AT-SPI), on a real X display; and on a screen of the size and scale given,
+where every control must lie on the screen.
+
+Runs under the system Python, which has pyatspi, inside a session bus of its own:
+    dbus-run-session -- /usr/bin/python3 test_accessibility_x11.py VIEWER DUMP [WIDTHxHEIGHT [SCALE]]
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+import samples
+from x_session import XSession, require_tools
+
+VIEWER = DUMP = None
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+SCREEN, SCALE = "1280x1024", "1"
+TITLE = "Kestrova (v4)"
+CONTROLS = {  # role and name of each control of the window, top to bottom
+    ("image", "Kestrova logo"), ("label", "Kestrova"), ("push button", "Select Image or Video"),
+    ("tree", "Metadata"), ("push button", "Help"), ("push button", "Copy Output to Clipboard")}
+
+
+class Events:
+    """The accessibility events the viewer sends, as a screen reader hears them."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.heard.append, "object:state-changed:focused",
+                                               "object:state-changed:showing")
+
+    def pump(self, seconds=0.1):
+        context = GLib.MainContext.default()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def wait_for(self, condition, what, timeout=30.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.pump()
+            value = condition()
+            if value:
+                return value
+        raise TimeoutError(f"no {what} within {timeout} s")
+
+    def focused(self, role):
+        """The last object of `role` that took the focus."""
+        for event in reversed(self.heard):
+            if event.type.startswith("object:state-changed:focused") and event.detail1 == 1 \
+                    and event.source.getRoleName() == role:
+                return event.source
+        return None
+
+    def shown(self, role):
+        for event in reversed(self.heard):
+            if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
+                    and event.source.getRoleName() == role:
+                return event.source
+        return None
+
+
+def children(accessible):
+    accessible.clear_cache()
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
+def action_names(accessible):
+    action = accessible.queryAction()
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+class TestViewerThroughAtSpi(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_tools()
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.paths = samples.make_samples(cls.tmp.name)
+        cls.session = XSession(SCREEN, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_SCALE_FACTOR": SCALE}).__enter__()
+        # The registry runs before the viewer asks for it, as on a desktop with a screen reader on.
+        cls.desktop = pyatspi.Registry.getDesktop(0)
+        cls.events = Events()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        # Started where the logo is, as a development run takes it from its working folder.
+        self.viewer = subprocess.Popen([VIEWER, self.paths["photo.jpg"]], cwd=RESOURCES, env=self.session.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop)
+        self.window_id = self.session.wait_for_window(TITLE)
+        self.window = self.events.wait_for(self.accessible_window, "accessible window")
+        self.tree = self.control("tree", "Metadata")
+        # The photo is shown once the tree has its rows.
+        self.events.wait_for(lambda: self.rows() > 0, "rows in the tree")
+        self.whole = subprocess.run([DUMP, self.paths["photo.jpg"]], capture_output=True, check=True,
+                                    text=True).stdout
+        self.session.wait_until_active(self.window_id)
+
+    def stop(self):
+        self.viewer.kill()
+        self.viewer.wait()
+        self.session.wait_for(lambda: not self.session.windows_named(TITLE), "the window to go")
+
+    def accessible_window(self):
+        for application in children(self.desktop):
+            if application.name == "kestrova":
+                return next((w for w in children(application) if w.name == TITLE), None)
+        return None
+
+    def control(self, role, name):
+        return next(c for c in children(self.window) if (c.getRoleName(), c.name) == (role, name))
+
+    def rows(self):
+        self.tree.clear_cache()
+        return self.tree.queryTable().nRows
+
+    def key(self, *keys):
+        self.events.heard.clear()
+        self.session.key(*keys)
+
+    def test_every_control_has_a_name(self):
+        shown = {(c.getRoleName(), c.name) for c in children(self.window)}
+        self.assertLessEqual(CONTROLS, shown)
+        self.assertIn(("label", "Selected File: " + self.paths["photo.jpg"]), shown)
+        for control in children(self.window):
+            with self.subTest(control.name):
+                self.assertNotEqual(control.name, "")
+                if control.getRoleName() in ("push button", "tree"):
+                    self.assertNotEqual(control.description, "")  # what it does, and its key
+
+    def test_a_tag_row_is_read_as_its_tag_and_value(self):
+        first_tag, value = self.whole.split("\n")[1].split(": ", 1)
+        # From the select button into the tree, onto the File group, into it and onto its first tag.
+        self.key("Tab")
+        cell = self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.assertEqual(cell.name, "File")
+        self.key("Right")
+        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
+        self.key("Down")
+        cell = self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.assertEqual((cell.name, cell.description), (first_tag, value))
+        table = self.tree.queryTable()
+        self.assertEqual([table.getAccessibleAt(1, column).name for column in (0, 1)], [first_tag, value])
+
+    def test_the_tree_menu(self):
+        self.key("Tab")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Right")
+        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
+        self.key("Down")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Menu")
+        menu = self.events.wait_for(lambda: self.events.shown("popup menu"), "the tree's menu")
+        items = children(menu)
+        self.assertEqual([(item.getRoleName(), item.name) for item in items],
+                         [("menu item", "Copy"), ("menu item", "Copy Value"), ("menu item", "Copy All")])
+        # "Copy All", pressed through its action, as a screen reader does.
+        self.session.set_clipboard("nothing copied yet")
+        copy_all = items[2]
+        copy_all.queryAction().doAction(action_names(copy_all).index("Press"))
+        self.assertEqual(self.session.wait_for(lambda: self.session.clipboard() != "nothing copied yet"
+                                               and self.session.clipboard(), "the copy"), self.whole)
+
+    def test_every_control_lies_on_the_screen(self):
+        # Where the accessibility bus says the controls are, in the screen's logical pixels.
+        width, height = (int(side) / float(SCALE) for side in SCREEN.split("x"))
+        for control in children(self.window):
+            with self.subTest(control.name):
+                box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                self.assertGreater(box.width * box.height, 0)
+                self.assertTrue(0 <= box.x and box.x + box.width <= width + 0.5
+                                and 0 <= box.y and box.y + box.height <= height + 0.5,
+                                f"{(box.x, box.y, box.width, box.height)} beyond {width}x{height}")
+        # The copy button takes a click where it is shown.
+        box = self.control("push button", "Copy Output to Clipboard").queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS)
+        self.session.set_clipboard("nothing copied yet")
+        self.session.tool("xdotool", "mousemove", "--sync", str(round((box.x + box.width / 2) * float(SCALE))),
+                          str(round((box.y + box.height / 2) * float(SCALE))), "click", "1", check=True)
+        self.assertEqual(self.session.wait_for(lambda: self.session.clipboard() != "nothing copied yet"
+                                               and self.session.clipboard(), "the copy"), self.whole)
+
+    def test_the_window_cannot_be_resized(self):
+        before = self.session.placement(self.window_id)[2:]
+        self.session.tool("xdotool", "windowsize", self.window_id, "2000", "2000", check=True)
+        self.session.tool("xdotool", "windowsize", self.window_id, "300", "200", check=True)
+        self.events.pump(0.5)
+        self.assertEqual(self.session.placement(self.window_id)[2:], before)
+        # Framed, it still lies on the screen.
+        x, y, width, height = self.session.placement(self.window_id)
+        left, right, top, bottom = self.session.frame_extents(self.window_id)
+        screen_width, screen_height = (int(side) for side in SCREEN.split("x"))
+        self.assertTrue(x - left >= 0 and y - top >= 0 and x + width + right <= screen_width
+                        and y + height + bottom <= screen_height, (x, y, width, height))
+
+
+if __name__ == "__main__":
+    VIEWER, DUMP = sys.argv.pop(1), sys.argv.pop(1)
+    if len(sys.argv) > 1 and "x" in sys.argv[1]:
+        SCREEN = sys.argv.pop(1)
+        if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+            SCALE = sys.argv.pop(1)
+    # pyatspi calls libatspi by its older names, and each call warns.
+    unittest.main(warnings="ignore")
