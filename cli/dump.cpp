@@ -96,7 +96,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     }
 
     const bool any_folder = std::any_of(line.files.begin(), line.files.end(),
-        [](const QByteArray &file) { return directory_identity(file).has_value(); });
+        [](const QByteArray &file) { return examine_path(file).directory.has_value(); });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     int status = dump_succeeded;
     const bool written

@@ -46,13 +46,16 @@ void prepare_process()
 
 bool is_terminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
 
-std::optional<QByteArray> directory_identity(const QByteArray &path)
+Examined examine_path(const QByteArray &path)
 {
     struct stat status { };
-    if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return std::nullopt;
-    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
-        + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+    if (::stat(path.constData(), &status) != 0)
+        return { std::nullopt, errno == ENOENT || errno == ENOTDIR ? QString() : system_error(errno) };
+    if (!S_ISDIR(status.st_mode))
+        return {};
+    return { QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+            + QByteArray::number(static_cast<qulonglong>(status.st_ino)),
+        {} };
 }
 
 DirectoryNames read_directory(const QByteArray &path)

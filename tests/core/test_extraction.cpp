@@ -1,3 +1,4 @@
+#include "clipboard_text.h"
 #include "extraction.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool.h"
@@ -334,6 +335,27 @@ private slots:
         QCOMPARE(probe.succeeded(), succeeds);
         QCOMPARE(exiftool.received_arguments(), (common + QStringList { "-ver" }));
         QVERIFY(process_reaped(exiftool.file("pid")));
+    }
+
+    // Whatever a name leads to, ExifTool cannot read the argument file as the file to read: no
+    // name opens its standard input.
+    void real_exiftool_never_reads_its_commands_as_a_file_data() const
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : { "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "link" })
+            QTest::newRow(name) << QString(name);
+    }
+    void real_exiftool_never_reads_its_commands_as_a_file() const
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        if (name == "link") {
+            name = dir.filePath("to stdin.jpg");
+            QVERIFY(QFile::link("/dev/stdin", name));
+        }
+        const ExtractionOutcome outcome = run_extraction("exiftool", path_bytes(name), through_stdin());
+        const QString said = clipboard_text(outcome.rows) + outcome.exiftool_error;
+        QVERIFY2(said.contains("Error opening file"), qPrintable(said));
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.
