@@ -59,7 +59,7 @@ QString absolute_path(const QString &argument)
     return path.split(u'/').contains(u"..") ? path : QDir::cleanPath(path);
 }
 
-// A window-wide command with its key, for the buttons, the tree's menu and the keyboard alike.
+// A window-wide command with its key, which the tree's menu may offer too.
 QAction *window_action(QWidget *window, const QString &text, const QKeySequence &key, std::function<void()> run)
 {
     auto *action = new QAction(text, window);

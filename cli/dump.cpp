@@ -100,7 +100,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     // A pattern, like a folder, stands for the files it finds, folders among them, each with its
     // header.
     const bool any_folder = std::any_of(line.files.begin(), line.files.end(), [](const QByteArray &file) {
-        return directory_identity(file).has_value() || wildcard_matches(file).has_value();
+        return examine_path(file).directory.has_value() || wildcard_matches(file).has_value();
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     int status = dump_succeeded;

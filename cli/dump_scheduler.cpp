@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -41,13 +42,15 @@ FileTypes ask_file_types(ExifToolSessions &sessions, std::size_t count)
                 types = file_types_of_listing(reply.output);
                 loop.quit();
             });
-        QObject::connect(&session, &ExifToolSession::failed, &loop, [&, id](CommandId failed, const QString &why) {
+        const auto fail = [&, id](CommandId failed, const QString &why) {
             if (failed != id)
                 return;
             problem = why;
             if (++failures == count)
                 loop.quit();
-        });
+        };
+        QObject::connect(&session, &ExifToolSession::failed, &loop, fail);
+        QObject::connect(&session, &ExifToolSession::could_not_start, &loop, fail);
     }
     loop.exec();
     if (!types)
@@ -67,6 +70,7 @@ public:
         , jobs_(jobs)
         , commands_(jobs)
         , listening_(jobs)
+        , can_start_(jobs, true)
         , deliver_(deliver)
     {
     }
@@ -93,6 +97,8 @@ private:
 
     bool done() const { return stopped_ || (source_ended_ && window_.empty()); }
 
+    bool no_slot_can_start() const { return std::find(can_start_.begin(), can_start_.end(), true) == can_start_.end(); }
+
     void advance()
     {
         do
@@ -103,13 +109,41 @@ private:
     }
 
     // First one command for each ExifTool, so that few files are spread over them all, then
-    // the second.
+    // the second; files whose ExifTool could not start before any others.
     void send_more()
     {
-        for (std::size_t depth = 1; depth <= commands_per_session; ++depth)
-            for (std::size_t slot = 0; slot < jobs_; ++slot)
-                while (commands_[slot] < depth && window_.size() < window_limit() && !source_ended_ && !stopped_)
-                    take_next(slot);
+        if (no_slot_can_start()) {
+            fail_the_rest();
+            return;
+        }
+        for (std::size_t depth = 1; depth <= commands_per_session; ++depth) {
+            for (std::size_t slot = 0; slot < jobs_; ++slot) {
+                while (can_start_[slot] && commands_[slot] < depth && !stopped_) {
+                    if (!retries_.empty()) {
+                        send(slot, retries_.front());
+                        retries_.pop_front();
+                    } else if (window_.size() < window_limit() && !source_ended_) {
+                        take_next(slot);
+                    } else {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // Without an ExifTool, each file fails in its turn, for the reason the last one gave.
+    void fail_the_rest()
+    {
+        while (window_.size() < window_limit() && !source_ended_ && !stopped_) {
+            std::optional<DumpItem> item = source_.next();
+            if (!item) {
+                source_ended_ = true;
+                return;
+            }
+            const QString failure = item->failure.value_or(start_problem_);
+            window_.push_back({ std::move(*item), failed_outcome(failure) });
+        }
     }
 
     void take_next(std::size_t slot)
@@ -125,11 +159,17 @@ private:
             window_.back().outcome = failed_outcome(*failure);
             return;
         }
+        send(slot, sequence);
+    }
+
+    void send(std::size_t slot, std::size_t sequence)
+    {
         if (!listening_[slot]) {
             listen_to(slot);
             listening_[slot] = true;
         }
-        const CommandId id = sessions_.at(slot).send(extraction_arguments(window_.back().item.path));
+        const DumpItem &item = window_[sequence - first_sequence_].item;
+        const CommandId id = sessions_.at(slot).send(extraction_arguments(item.path));
         sent_.emplace(std::pair(slot, id), sequence);
         ++commands_[slot];
     }
@@ -146,6 +186,29 @@ private:
             &session, &ExifToolSession::failed, &loop_, [this, slot](CommandId id, const QString &description) {
                 finished(slot, id, failed_outcome(description));
             });
+        QObject::connect(&session, &ExifToolSession::could_not_start, &loop_,
+            [this, slot](CommandId id, const QString &description) { not_started(slot, id, description); });
+    }
+
+    // A slot whose ExifTool could not start takes no more files in this run, and its file goes
+    // to another; only when no slot is left does the file fail.
+    void not_started(std::size_t slot, CommandId id, const QString &description)
+    {
+        const auto sent = sent_.find(std::pair(slot, id));
+        if (sent == sent_.end())
+            return;
+        const std::size_t sequence = sent->second;
+        sent_.erase(sent);
+        --commands_[slot];
+        can_start_[slot] = false;
+        start_problem_ = description;
+        retries_.push_back(sequence);
+        if (no_slot_can_start()) {
+            for (const std::size_t retry : retries_)
+                window_[retry - first_sequence_].outcome = failed_outcome(description);
+            retries_.clear();
+        }
+        advance();
     }
 
     void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome)
@@ -178,6 +241,9 @@ private:
     std::size_t jobs_;
     std::vector<std::size_t> commands_; // by session: commands in flight
     std::vector<bool> listening_; // by session
+    std::vector<bool> can_start_; // by session: false once its ExifTool could not start
+    QString start_problem_; // why the last ExifTool that could not start did not
+    std::deque<std::size_t> retries_; // the places of items to send again
     const DeliverOutcome &deliver_;
     std::deque<Entry> window_; // from the next item to deliver on, in order
     std::size_t first_sequence_ = 0; // the place of the window's front among all items

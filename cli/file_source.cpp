@@ -2,8 +2,6 @@
 
 #include "platform.h"
 
-#include <algorithm>
-
 namespace kestrova {
 
 FileTypes file_types_of_listing(const QByteArray &listing)
@@ -50,7 +48,8 @@ std::optional<DumpItem> FileSource::next()
                     arguments_.insert(next_argument_ + i, matches->paths[i]);
                 continue;
             }
-            const std::optional<QByteArray> identity = directory_identity(argument);
+            // One that cannot be examined goes to ExifTool, which says why it cannot read it.
+            const std::optional<QByteArray> identity = examine_path(argument).directory;
             if (!identity)
                 return DumpItem { argument, {} };
             if (std::optional<DumpItem> failure = enter(argument, *identity))
@@ -64,10 +63,13 @@ std::optional<DumpItem> FileSource::next()
         }
         const QByteArray name = folder.names[folder.next++]; // a copy: entering a folder moves `folder`
         const QByteArray path = folder.prefix + name;
-        if (const std::optional<QByteArray> identity = directory_identity(path)) {
-            if (!recursive_ || name.startsWith('.') || is_being_read(*identity))
+        const Examined examined = examine_path(path);
+        if (recursive_ && !name.startsWith('.') && !examined.problem.isEmpty())
+            return DumpItem { path, QStringLiteral("could not read the folder: ") + examined.problem };
+        if (examined.directory) {
+            if (!recursive_ || name.startsWith('.'))
                 continue;
-            if (std::optional<DumpItem> failure = enter(path, *identity))
+            if (std::optional<DumpItem> failure = enter(path, *examined.directory))
                 return failure;
         } else if (reads_in_folders(name, types_)) {
             return DumpItem { path, {} };
@@ -77,19 +79,16 @@ std::optional<DumpItem> FileSource::next()
 
 std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArray &identity)
 {
+    if (read_.contains(identity))
+        return std::nullopt;
+    read_.insert(identity);
     if (!types_problem_.isEmpty())
         return DumpItem { path, types_problem_ };
     DirectoryNames listing = read_directory(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
-    folders_.push_back({ path.endsWith('/') ? path : path + '/', identity, std::move(listing.names) });
+    folders_.push_back({ path.endsWith('/') ? path : path + '/', std::move(listing.names) });
     return std::nullopt;
-}
-
-bool FileSource::is_being_read(const QByteArray &identity) const
-{
-    return std::any_of(
-        folders_.begin(), folders_.end(), [&](const Folder &folder) { return folder.identity == identity; });
 }
 
 } // namespace kestrova

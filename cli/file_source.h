@@ -32,8 +32,10 @@ using FileTypes = QSet<QByteArray>;
 // the failure that no file matches, and for each named folder the files ExifTool reads in it, in its
 // order (that of the system's listing), each as the folder's path, '/' and its name; with
 // `recursive` those of its subfolders too, in their place, but for subfolders whose names
-// begin with '.', as ExifTool does. A subfolder reached again through a link is not read
-// again. Folders are read here, not by ExifTool, which on Windows names some files by their
+// begin with '.', as ExifTool does. A folder reached again, through links or named again, is
+// read once in the run. With `recursive`, an entry that the system cannot examine (other than
+// for "no such file" or "not a directory") may be a folder, and fails as one that could not
+// be read. Folders are read here, not by ExifTool, which on Windows names some files by their
 // 8.3 short names.
 class FileSource {
 public:
@@ -45,13 +47,12 @@ public:
 private:
     struct Folder {
         QByteArray prefix; // its path and '/'
-        QByteArray identity;
         QByteArrayList names;
         qsizetype next = 0;
     };
-    // Starts reading a folder: nothing, or the failure that stands in for its files.
+    // Starts reading a folder not read before: nothing, or the failure that stands in for its
+    // files.
     [[nodiscard]] std::optional<DumpItem> enter(const QByteArray &path, const QByteArray &identity);
-    [[nodiscard]] bool is_being_read(const QByteArray &identity) const;
 
     QByteArrayList arguments_;
     qsizetype next_argument_ = 0;
@@ -59,6 +60,7 @@ private:
     FileTypes types_;
     QString types_problem_;
     std::vector<Folder> folders_; // the one being read last, its parents before it
+    QSet<QByteArray> read_; // every folder entered in the run, by identity (examine_path)
 };
 
 } // namespace kestrova

@@ -50,9 +50,15 @@ struct WildcardMatches {
 };
 [[nodiscard]] std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument);
 
-// What tells a directory apart from every other (the device and inode on POSIX), following
-// symbolic links; nothing when `path` names no directory.
-[[nodiscard]] std::optional<QByteArray> directory_identity(const QByteArray &path);
+// What `path` names, following symbolic links. For a directory, what tells it apart from
+// every other: the device and inode on POSIX, the volume and file ID on Windows. Neither
+// `directory` nor `problem` when it names something else, or nothing at all ("no such file",
+// "not a directory" on the way); `problem` when the system could not tell, saying why.
+struct Examined {
+    std::optional<QByteArray> directory;
+    QString problem;
+};
+[[nodiscard]] Examined examine_path(const QByteArray &path);
 
 // The names in the directory `path`, but "." and "..", in the order the system gives them,
 // which is the order ExifTool reads them in. On failure, why.

@@ -58,13 +58,16 @@ QString reader_gone_reason() { return qt_error_string(EPIPE); }
 
 std::optional<WildcardMatches> wildcard_matches(const QByteArray &) { return std::nullopt; }
 
-std::optional<QByteArray> directory_identity(const QByteArray &path)
+Examined examine_path(const QByteArray &path)
 {
     struct stat status { };
-    if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return std::nullopt;
-    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
-        + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+    if (::stat(path.constData(), &status) != 0)
+        return { std::nullopt, errno == ENOENT || errno == ENOTDIR ? QString() : system_error(errno) };
+    if (!S_ISDIR(status.st_mode))
+        return {};
+    return { QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+            + QByteArray::number(static_cast<qulonglong>(status.st_ino)),
+        {} };
 }
 
 DirectoryNames read_directory(const QByteArray &path)

@@ -1,6 +1,5 @@
 #include "platform.h"
 
-#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <QStringDecoder>
@@ -135,12 +134,32 @@ std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument)
     return matches;
 }
 
-std::optional<QByteArray> directory_identity(const QByteArray &path)
+Examined examine_path(const QByteArray &path)
 {
-    const QFileInfo info(QString::fromUtf8(path));
-    if (!info.isDir())
-        return std::nullopt;
-    return info.canonicalFilePath().toCaseFolded().toUtf8();
+    // Opened for nothing but its attributes; the flag lets a directory be opened, and links
+    // and junctions are followed.
+    const QString name = QString::fromUtf8(path);
+    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const bool nothing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+            || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY;
+        return { std::nullopt, nothing ? QString() : qt_error_string(static_cast<int>(error)) };
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    if (!known)
+        return { std::nullopt, qt_error_string(static_cast<int>(error)) };
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {};
+    const quint64 index = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return { QByteArray::number(static_cast<qulonglong>(information.dwVolumeSerialNumber)) + ':'
+            + QByteArray::number(static_cast<qulonglong>(index)),
+        {} };
 }
 
 DirectoryNames read_directory(const QByteArray &path)

@@ -1,6 +1,7 @@
 #include "exiftool_client.h"
 
 #include "argument_file.h"
+#include "command_stream.h"
 #include "process_group.h"
 
 #include <QFile>
@@ -57,15 +58,21 @@ void ExifToolClient::start(const QByteArrayList &arguments)
         [process = process_.get(), &head = error_head_] { head.append(process->readAllStandardError()); });
     deadline_ = QDeadlineTimer(options_.time_limit);
     if (options_.arguments_through_stdin) {
-        start_exiftool(*process_, *group_, name_, program_, { QStringLiteral("-@"), QStringLiteral("-") });
-        process_->write(file);
-        process_->closeWriteChannel();
+        commands_ = std::make_unique<CommandStream>();
+        start_exiftool(
+            *process_, *group_, commands_.get(), name_, program_, { QStringLiteral("-@"), QStringLiteral("-") });
+        // ExifTool reads the whole argument file before anything else.
+        commands_->write(file);
+        if (!commands_->wait_for_written(deadline_)) {
+            stop(*process_, *group_);
+            throw ExifToolTimeout(time_out_description(options_.time_limit).toStdString());
+        }
+        commands_->close();
     } else {
         QStringList command_line;
         for (const QByteArray &argument : command)
             command_line.append(QFile::decodeName(argument));
-        process_->setStandardInputFile(QProcess::nullDevice());
-        start_exiftool(*process_, *group_, name_, program_, command_line);
+        start_exiftool(*process_, *group_, nullptr, name_, program_, command_line);
     }
 }
 
@@ -73,6 +80,7 @@ ExifToolReply ExifToolClient::finish()
 {
     const std::unique_ptr<QProcess> process = std::move(process_);
     const std::unique_ptr<ProcessGroup> group = std::move(group_);
+    commands_.reset();
     // The reply is taken as it comes, so that one beyond the limit is stopped there. Waiting
     // reads standard error too, so a flood on it never stalls ExifTool.
     QByteArray output;

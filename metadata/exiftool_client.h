@@ -15,6 +15,7 @@ class QProcess;
 
 namespace kestrova {
 
+class CommandStream;
 class ProcessGroup;
 
 class ExifToolError : public std::runtime_error {
@@ -34,9 +35,10 @@ struct ExifToolOptions {
     // Far above the metadata of any real file (ExifTool leaves binary data out unless asked);
     // only an ExifTool that writes without end comes near it.
     qsizetype reply_limit = 256 * 1024 * 1024;
-    // Arguments through an argument file on standard input rather than the command line. On
-    // Windows always: its command line is in the system code page, which cannot hold every
-    // file name. Elsewhere where the arguments are bytes that need not be UTF-8.
+    // Arguments through an argument file on standard input (a CommandStream) rather than the
+    // command line. On Windows always: its command line is in the system code page, which
+    // cannot hold every file name. Elsewhere where the arguments are bytes that need not be
+    // UTF-8.
 #if defined(Q_OS_WIN)
     bool arguments_through_stdin = true;
 #else
@@ -91,6 +93,7 @@ private:
     // Declared in this order so that the group goes after its process.
     std::unique_ptr<ProcessGroup> group_;
     std::unique_ptr<QProcess> process_;
+    std::unique_ptr<CommandStream> commands_;
     ErrorHead error_head_;
     QDeadlineTimer deadline_;
 };

@@ -1,5 +1,6 @@
 #include "exiftool_process.h"
 
+#include "command_stream.h"
 #include "exiftool_client.h"
 #include "process_group.h"
 
@@ -51,18 +52,38 @@ QString resolve_program(const QString &executable)
     return executable;
 }
 
-void start_exiftool(QProcess &process, ProcessGroup &group, const QString &executable, const QString &program,
-    const QStringList &arguments)
+void start_exiftool(QProcess &process, ProcessGroup &group, CommandStream *commands, const QString &executable,
+    const QString &program, const QStringList &arguments)
 {
+#if !defined(Q_OS_WIN)
+    // Short of file descriptors, QProcess gives a wrong reason or none ("No such file or
+    // directory" from Qt 6.4), so the system is asked first. QProcess takes up to eight at once
+    // while it starts a program (Qt 6.4: standard input, a pipe for each output, a pipe to
+    // learn of the start, one for the child's end), the command stream two.
+    if (const std::optional<QString> shortage = descriptor_shortage(commands ? 10 : 8))
+        throw start_failure(executable, *shortage);
+#endif
+    if (commands) {
+        try {
+            commands->attach(process);
+        } catch (const ExifToolError &error) {
+            throw start_failure(executable, QString::fromUtf8(error.what()));
+        }
+    } else {
+        process.setStandardInputFile(QProcess::nullDevice());
+    }
     process.start(program, arguments);
-    if (process.waitForStarted()) {
+    const bool started = process.waitForStarted();
+    if (commands)
+        commands->started();
+    if (started) {
         group.started();
         return;
     }
-    // The program was found and may be run, so a failing exec means the interpreter of a
-    // script is missing, not ExifTool.
+    // The program was found and may be run, so a failing exec may be the interpreter of a
+    // script that is missing, not ExifTool.
     const QString interpreter = script_interpreter(program);
-    if (!interpreter.isEmpty())
+    if (!interpreter.isEmpty() && !QFileInfo(interpreter).isExecutable())
         throw start_failure(executable,
             QStringLiteral("its script's interpreter '%1' could not be started (%2)")
                 .arg(interpreter, process.errorString()));

@@ -10,16 +10,18 @@ class QProcess;
 
 namespace kestrova {
 
+class CommandStream;
 class ProcessGroup;
 
 // The program to run for `executable` (a path, or a bare name looked up on PATH). Throws
 // ExifToolError, naming `executable`, when there is none that could run.
 [[nodiscard]] QString resolve_program(const QString &executable);
 
-// Starts `program` with `arguments` in `group` and waits until it runs. Throws ExifToolError
-// when it cannot start, naming `executable` as the user gave it.
-void start_exiftool(QProcess &process, ProcessGroup &group, const QString &executable, const QString &program,
-    const QStringList &arguments);
+// Starts `program` with `arguments` in `group` and waits until it runs. Its standard input is
+// `commands` or, without, the null device. Throws ExifToolError when it cannot start, naming
+// `executable` as the user gave it.
+void start_exiftool(QProcess &process, ProcessGroup &group, CommandStream *commands, const QString &executable,
+    const QString &program, const QStringList &arguments);
 
 // Why a command failed, in the same words whichever way ExifTool was run.
 [[nodiscard]] QString time_out_description(std::chrono::milliseconds limit);

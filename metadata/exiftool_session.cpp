@@ -1,6 +1,7 @@
 #include "exiftool_session.h"
 
 #include "argument_file.h"
+#include "command_stream.h"
 #include "exiftool_process.h"
 #include "process_group.h"
 
@@ -27,8 +28,9 @@ ExifToolSession::~ExifToolSession()
 {
     if (process_ && process_->state() == QProcess::Running && in_flight_.empty()) {
         process_->disconnect(this);
-        process_->write("-stay_open\nFalse\n");
-        process_->closeWriteChannel();
+        commands_->write("-stay_open\nFalse\n");
+        (void)commands_->wait_for_written(QDeadlineTimer(2000));
+        commands_->close();
         process_->waitForFinished(2000);
     }
     let_go_of_exiftool();
@@ -36,7 +38,7 @@ ExifToolSession::~ExifToolSession()
 
 CommandId ExifToolSession::send(const QByteArrayList &arguments)
 {
-    Command command { ++last_id_, {}, {}, {} };
+    Command command { ++last_id_, {}, {}, {}, false };
     const QByteArray number = QByteArray::number(++marker_number_);
     command.marker = "{ready" + number + '}';
     try {
@@ -66,18 +68,22 @@ void ExifToolSession::start_exiftool_for_commands()
         const QString program = resolve_program(executable_);
         process_ = new QProcess(this);
         group_ = std::make_unique<ProcessGroup>(*process_);
+        commands_ = std::make_unique<CommandStream>();
         connect(process_, &QProcess::readyReadStandardOutput, this, &ExifToolSession::read_output);
         connect(process_, &QProcess::readyReadStandardError, this, [this] {
             errors_.feed(process_->readAllStandardError());
             settle();
         });
         connect(process_, &QProcess::finished, this, &ExifToolSession::exiftool_ended);
-        start_exiftool(*process_, *group_, executable_, program,
+        start_exiftool(*process_, *group_, commands_.get(), executable_, program,
             { QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"), QStringLiteral("-") });
     } catch (const ExifToolError &error) {
-        for (Command &command : in_flight_)
-            if (!command.failure)
+        for (Command &command : in_flight_) {
+            if (!command.failure) {
                 command.failure = QString::fromUtf8(error.what());
+                command.not_started = true;
+            }
+        }
         return;
     }
     for (const Command &command : in_flight_)
@@ -89,7 +95,7 @@ void ExifToolSession::write(const Command &command)
 {
     output_.expect(command.marker, options_.reply_limit);
     errors_.expect(command.marker, error_head_limit);
-    process_->write(command.text);
+    commands_->write(command.text);
 }
 
 void ExifToolSession::read_output()
@@ -108,8 +114,12 @@ void ExifToolSession::settle()
     while (!in_flight_.empty()) {
         const CommandId id = in_flight_.front().id;
         if (const std::optional<QString> failure = in_flight_.front().failure) {
+            const bool not_started = in_flight_.front().not_started;
             in_flight_.pop_front();
-            emit failed(id, *failure);
+            if (not_started)
+                emit could_not_start(id, *failure);
+            else
+                emit failed(id, *failure);
         } else if (output_.has_part() && errors_.has_part()) {
             in_flight_.pop_front();
             const MarkedStream::Part output = output_.take_part();
@@ -163,6 +173,7 @@ void ExifToolSession::let_go_of_exiftool()
     process_->deleteLater();
     process_ = nullptr;
     group_.reset(); // and with it whatever ExifTool left running in its group
+    commands_.reset();
 }
 
 } // namespace kestrova

@@ -15,6 +15,7 @@ class QProcess;
 
 namespace kestrova {
 
+class CommandStream;
 class ProcessGroup;
 
 // Tells a session's commands apart: fresh for each command of a session.
@@ -22,11 +23,12 @@ using CommandId = quint64;
 
 // One ExifTool for many commands, in its stay-open mode. The conversation:
 //   ExifTool runs as `exiftool -stay_open True -@ -` and reads its arguments from standard
-//   input, one per line (argument_file). A command is exiftool_command's arguments,
-//   "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each command. ExifTool
-//   answers on standard output with the reply and then the line {readyN}; after its own
-//   messages for the command it writes the same line to standard error (-echo4), so each
-//   command's messages stay apart. A command is answered once both lines have come.
+//   input (a CommandStream), one per line (argument_file). A command is exiftool_command's
+//   arguments, "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each
+//   command. ExifTool answers on standard output with the reply and then the line {readyN};
+//   after its own messages for the command it writes the same line to standard error
+//   (-echo4), so each command's messages stay apart. A command is answered once both lines
+//   have come.
 //   "-stay_open" "False" ends ExifTool.
 // Commands may be sent before the earlier ones are answered: ExifTool then starts on the next
 // without waiting for this program, and answers in order. A command that outlasts the time
@@ -40,8 +42,8 @@ public:
     ~ExifToolSession() override;
 
     // Sends a command: its arguments as for exiftool_command. For each command, in the order
-    // sent, exactly one of `answered` and `failed` follows with its id, never before `send`
-    // returns.
+    // sent, exactly one of `answered`, `failed` and `could_not_start` follows with its id, never
+    // before `send` returns.
     CommandId send(const QByteArrayList &arguments);
     // Commands sent and not yet answered.
     [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
@@ -49,6 +51,9 @@ public:
 signals:
     void answered(kestrova::CommandId id, const kestrova::ExifToolReply &reply);
     void failed(kestrova::CommandId id, const QString &description);
+    // The command never reached ExifTool, which could not be started (to send again is to try
+    // again).
+    void could_not_start(kestrova::CommandId id, const QString &description);
 
 private:
     struct Command {
@@ -56,6 +61,7 @@ private:
         QByteArray text; // for the argument file
         QByteArray marker;
         std::optional<QString> failure; // once it has failed, before it is answered
+        bool not_started = false; // the failure: ExifTool could not be started for it
     };
 
     void start_exiftool_for_commands();
@@ -70,6 +76,7 @@ private:
     ExifToolOptions options_;
     QProcess *process_ = nullptr; // a child of this session
     std::unique_ptr<ProcessGroup> group_;
+    std::unique_ptr<CommandStream> commands_; // ExifTool's standard input
     std::deque<Command> in_flight_;
     QTimer time_limit_;
     std::optional<CommandId> timed_; // the command the time limit runs for

@@ -62,6 +62,10 @@ ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &opt
     try {
         client_.emplace(exiftool, options);
         client_->start({ "-ver" });
+    } catch (const ExifToolTimeout &) {
+        // It ran, but did not even take its command in time.
+        timed_out_program_ = client_->program();
+        client_.reset();
     } catch (const ExifToolError &) {
         client_.reset();
     }
@@ -76,6 +80,8 @@ ExifToolOptions ExifToolProbe::probe_options()
 
 ProbeResult ExifToolProbe::result()
 {
+    if (timed_out_program_)
+        return { ProbeResult::Kind::TimedOut, *timed_out_program_, time_limit_ };
     if (!client_)
         return { ProbeResult::Kind::Failed, {}, time_limit_ };
     ProbeResult result { ProbeResult::Kind::Answered, client_->program(), time_limit_ };

@@ -64,6 +64,7 @@ public:
 private:
     std::optional<ExifToolClient> client_;
     std::chrono::milliseconds time_limit_;
+    std::optional<QString> timed_out_program_; // when it did not take its command in time
 };
 
 } // namespace kestrova

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QProcess>
+#include <QString>
+
+#include <optional>
 
 #include <memory>
 
@@ -43,6 +46,10 @@ private:
 #if !defined(Q_OS_WIN)
 // Kills every group of this program that has not ended yet. Safe to call in a signal handler.
 void kill_every_process_group() noexcept;
+
+// Why `count` more file descriptors cannot be opened now, in the system's words ("Too many
+// open files"); nothing when they can.
+[[nodiscard]] std::optional<QString> descriptor_shortage(int count);
 #endif
 
 } // namespace kestrova

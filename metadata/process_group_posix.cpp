@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 #if defined(Q_OS_LINUX)
 #include <sys/prctl.h>
 #endif
@@ -129,6 +131,24 @@ void kill_every_process_group() noexcept
         if (group != 0)
             ::kill(-group, SIGKILL);
     }
+}
+
+std::optional<QString> descriptor_shortage(int count)
+{
+    std::vector<int> taken;
+    std::optional<QString> shortage;
+    while (static_cast<int>(taken.size()) < count) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE)
+                shortage = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        taken.push_back(fd);
+    }
+    for (const int fd : taken)
+        ::close(fd);
+    return shortage;
 }
 
 } // namespace kestrova

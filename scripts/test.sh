@@ -5,8 +5,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${run_packages[@]}" "${test_packages[@]}"
 
-# Every C++ file as .clang-format has it.
-(cd "$repo" && find app bench cli fuzz metadata tests -name '*.cpp' -o -name '*.h' | xargs clang-format-14 --dry-run -Werror)
+# Every C++ file as .clang-format has it (scripts/format.sh without --check formats them).
+bash "$repo/scripts/format.sh" --check
 
 # The tests that run the real ExifTool run with Debian's and again with the Perl ExifTool of the
 # version that the Windows package ships (packaging/exiftool/pins).

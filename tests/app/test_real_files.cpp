@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -91,6 +92,35 @@ private:
     std::atomic<bool> fed_ { false };
     std::jthread thread_; // after fed_, which it sets
 };
+
+constexpr QFile::Permissions for_anyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+// Copies the ExifTool `exiftool`, and the lib folder of modules that the Perl ExifTool keeps
+// beside it, into `folder`, where anyone may read and run them. Returns the copy.
+QString copy_for_anyone(const QString &exiftool, const QString &folder)
+{
+    QFile::setPermissions(folder, for_anyone);
+    const QString copy = folder + "/exiftool";
+    QFile::copy(exiftool, copy);
+    QFile::setPermissions(copy, for_anyone);
+    const QDir lib(QFileInfo(exiftool).dir().filePath("lib"));
+    if (!lib.exists())
+        return copy;
+    QDirIterator entries(
+        lib.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString from = entries.next();
+        const QString to = folder + "/lib/" + lib.relativeFilePath(from);
+        if (entries.fileInfo().isDir())
+            QDir().mkpath(to);
+        else
+            QFile::copy(from, to);
+        QFile::setPermissions(to, for_anyone);
+    }
+    QFile::setPermissions(folder + "/lib", for_anyone);
+    return copy;
+}
 
 } // namespace
 
@@ -191,19 +221,22 @@ private slots:
             QCOMPARE(state_of(path), before);
     }
 
-    // As root every file is readable; ExifTool then runs as nobody, through a wrapper on PATH.
+    // As root every file is readable; ExifTool then runs as nobody, through a wrapper on PATH,
+    // from a copy that nobody can reach wherever the clone lies.
     void a_file_without_read_permission()
     {
         const QString path = dir_.filePath("secret.jpg");
         write(path, jpeg_bytes());
         QFile::setPermissions(path, QFile::WriteOwner);
         QTemporaryDir wrapper_dir;
+        QTemporaryDir exiftool_copy;
         const QByteArray old_path = qgetenv("PATH");
         if (::geteuid() == 0) {
+            const QString exiftool = copy_for_anyone(QStandardPaths::findExecutable("exiftool"), exiftool_copy.path());
             const QString wrapper = wrapper_dir.filePath("exiftool");
             write(wrapper,
-                "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups "
-                    + QFile::encodeName(QStandardPaths::findExecutable("exiftool")) + " \"$@\"\n");
+                "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups " + QFile::encodeName(exiftool)
+                    + " \"$@\"\n");
             QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
             qputenv("PATH", QFile::encodeName(wrapper_dir.path()) + ":" + old_path);
         }

@@ -11,11 +11,19 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrova;
 
@@ -97,6 +105,34 @@ void settle_access_time(const QString &path)
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileAccessTime);
 }
+
+// The limit of open file descriptors that leaves `room` free: descriptors take the lowest free
+// numbers, and the limit bounds the numbers.
+rlim_t limit_with_room(int room)
+{
+    rlim_t limit = 0;
+    for (int free = 0; free < room; ++limit)
+        free += ::fcntl(static_cast<int>(limit), F_GETFD) == -1 ? 1 : 0;
+    return limit;
+}
+
+// Lowers this process's limit of open file descriptors while it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &before_);
+        rlimit lowered = before_;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+
+private:
+    rlimit before_ {};
+};
 
 void run(const QString &program, const QStringList &arguments)
 {
@@ -219,6 +255,74 @@ private slots:
             (QStringList { "x.unknown", t + "/sub/deeper/f.txt", "missing.jpg" }));
         QCOMPARE(paths_of(FileSource({ "a.jpg", QFile::encodeName(t + "/sub") }, false, {}, "no types")),
             (QStringList { "a.jpg", t + "/sub / no types" }));
+    }
+
+    // A folder reached again, through links or named again, is read once in the whole run, not
+    // only while it is being read.
+    void folders_reached_again_are_read_once_data() const
+    {
+        QTest::addColumn<QString>("photo"); // made with its folders
+        QTest::addColumn<QStringList>("links"); // "link=target", the target relative to the link
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("two links beside each other")
+            << "a/x.jpg" << QStringList { "link1=a", "b/link2=../a" } << QStringList { "." };
+        // start/l1 and start/l2 lead to .1, whose l1 and l2 lead to .2, and so on: 1,024 ways
+        // to .10/x.jpg (hidden folders are not read for themselves).
+        QStringList ladder { "start/l1=../.1", "start/l2=../.1" };
+        for (int level = 1; level < 10; ++level)
+            for (const char *link : { "l1", "l2" })
+                ladder << QString(".%1/%2=../.%3").arg(level).arg(link).arg(level + 1);
+        QTest::newRow("ten levels of two links") << ".10/x.jpg" << ladder << QStringList { "." };
+        QTest::newRow("named again") << "a/x.jpg" << QStringList {} << QStringList { ".", "a", "./a/" };
+    }
+    void folders_reached_again_are_read_once() const
+    {
+        QFETCH(QString, photo);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath(QFileInfo(photo).path()));
+        write_file(top.filePath(photo), "x\n");
+        for (const QString &link : links) {
+            const QStringList parts = link.split('=');
+            QVERIFY(top.mkpath(QFileInfo(parts[0]).path()));
+            QVERIFY(QFile::link(parts[1], top.filePath(parts[0])));
+        }
+        QByteArrayList paths;
+        for (const QString &argument : arguments)
+            paths << QFile::encodeName(top.filePath(argument));
+        const QStringList found = paths_of(FileSource(paths, true, { "JPG" }));
+        QCOMPARE(found.filter(QRegularExpression("/x\\.jpg$")).size(), 1);
+        QCOMPARE(found.size(), 1);
+    }
+
+    // With -r, an entry that cannot be examined may be a folder: only "no such file" and "not a
+    // folder" say that it is not one, any other error stands in for its files. Here its path is
+    // beyond PATH_MAX (as root, no permission is missing).
+    void entries_that_cannot_be_examined() const
+    {
+        QTemporaryDir dir;
+        QByteArray deep = QFile::encodeName(dir.path());
+        const QByteArray part(200, 'd');
+        while (deep.size() + 1 + part.size() < PATH_MAX) {
+            QVERIFY(::mkdir((deep + '/' + part).constData(), 0700) == 0);
+            deep += '/' + part;
+        }
+        const QByteArray beyond = deep + '/' + QByteArray(250, 'e');
+        // mkdir takes no path this long, so from within its parent.
+        const int parent = ::open(deep.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(parent >= 0);
+        QVERIFY(::mkdirat(parent, QByteArray(250, 'e').constData(), 0700) == 0);
+        ::close(parent);
+        QCOMPARE(paths_of(FileSource({ deep }, true, { "JPG" })),
+            QStringList {
+                QString::fromUtf8(beyond) + " / could not read the folder: " + qt_error_string(ENAMETOOLONG) });
+        QCOMPARE(paths_of(FileSource({ deep }, false, { "JPG" })), QStringList {});
+        // QTemporaryDir could not remove it.
+        const int again = ::open(deep.constData(), O_RDONLY | O_DIRECTORY);
+        ::unlinkat(again, QByteArray(250, 'e').constData(), AT_REMOVEDIR);
+        ::close(again);
     }
 
     // A folder is read as its files are needed, so that printing starts at once however many
@@ -357,6 +461,44 @@ private slots:
             return delivered.size() < 2;
         }));
         QCOMPARE(delivered, (QByteArrayList { "a.jpg", "b.jpg" }));
+    }
+
+    // Short of file descriptors, an ExifTool that cannot start takes no more files while another
+    // works; only when none can start do the files fail, in the system's words. A start takes
+    // ten descriptors for a moment, a running ExifTool four.
+    void exiftools_that_cannot_start_data() const
+    {
+        QTest::addColumn<int>("room"); // descriptors free when the run starts
+        QTest::addColumn<int>("exiftools"); // that can start
+        QTest::newRow("room for none") << 9 << 0;
+        QTest::newRow("room for one") << 13 << 1;
+        QTest::newRow("room for two") << 17 << 2;
+    }
+    void exiftools_that_cannot_start() const
+    {
+        QFETCH(int, room);
+        QFETCH(int, exiftools);
+        const StandInExifTool exiftool(stay_open_body(slow_first_files()));
+        // The first start opens the watchdogs' pipe, for good.
+        (void)run_extraction(exiftool.program(), "warm-up.jpg");
+        QFile::remove(exiftool.dir() + "/pids");
+        QByteArrayList arguments { "-q", "--jobs", "4" };
+        QByteArray expected;
+        for (int i = 1; i <= 12; ++i) {
+            arguments << QByteArray::number(i) + ".jpg";
+            expected += exiftools > 0 ? "--- General ---\nSourceFile: " + QByteArray::number(i) + ".jpg\n"
+                                      : "--- Failed to extract metadata: could not start '"
+                    + QFile::encodeName(exiftool.program()) + "': Too many open files ---\n";
+        }
+        Dump result;
+        {
+            const DescriptorLimit limit(limit_with_room(room));
+            result = dump(exiftool.program(), arguments);
+        }
+        QCOMPARE(result.out, expected);
+        QCOMPARE(result.status, exiftools > 0 ? 0 : 1);
+        const QList<QByteArray> pids = exiftool.file("pids").split('\n');
+        QCOMPARE((QSet<QByteArray>(pids.begin(), pids.end()) - QSet<QByteArray> { "" }).size(), exiftools);
     }
 
     // Without ExifTool no folder can be read: each one says so in its turn, and the run ends.

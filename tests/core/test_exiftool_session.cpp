@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What a session said for each command, in order: the reply (and " / " and the error line,
-// if any), or "failed: " and why; and the ids it said them for.
+// if any), or "failed: " or "not started: " and why; and the ids it said them for.
 class Answers {
 public:
     explicit Answers(ExifToolSession &session)
@@ -22,6 +22,8 @@ public:
         });
         QObject::connect(&session, &ExifToolSession::failed,
             [this](CommandId id, const QString &description) { add(id, "failed: " + description); });
+        QObject::connect(&session, &ExifToolSession::could_not_start,
+            [this](CommandId id, const QString &description) { add(id, "not started: " + description); });
     }
     // Runs an event loop until there are `count` answers in all, or 20 seconds have passed.
     // (QTRY_VERIFY would sleep between its looks, and hold ExifTool back.)
@@ -195,16 +197,23 @@ private slots:
                 "c.jpg\n / no c.jpg" }));
     }
 
-    void without_exiftool_every_command_fails() const
+    // Each command says that it was never run, and a command sent again tries again.
+    void without_exiftool_no_command_starts() const
     {
-        const StandInExifTool elsewhere("exit 0", true);
-        QFile::remove(elsewhere.dir() + "/exiftool");
         ExifToolSession session("exiftool");
         Answers answers(session);
+        {
+            const StandInExifTool elsewhere("exit 0", true);
+            QFile::remove(elsewhere.dir() + "/exiftool");
+            session.send({ "-j", "a.jpg" });
+            session.send({ "-j", "b.jpg" });
+            const QString failure
+                = "not started: could not start 'exiftool': no such program on the search path (PATH)";
+            QCOMPARE(answers.wait_for(2), (QStringList { failure, failure }));
+        }
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
         session.send({ "-j", "a.jpg" });
-        session.send({ "-j", "b.jpg" });
-        const QString failure = "failed: could not start 'exiftool': no such program on the search path (PATH)";
-        QCOMPARE(answers.wait_for(2), (QStringList { failure, failure }));
+        QCOMPARE(answers.wait_for(3).last(), "a.jpg\n / no a.jpg");
     }
 
     // With whatever it left running: a wrapper may start something in the background.

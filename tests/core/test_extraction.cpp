@@ -1,3 +1,4 @@
+#include "clipboard_text.h"
 #include "extraction.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool.h"
@@ -351,6 +352,27 @@ private slots:
         QCOMPARE(ExifToolProbe::probe_options().time_limit, std::chrono::milliseconds(std::chrono::minutes(2)));
         QCOMPARE(ExifToolProbe::probe_options().reply_limit, ExifToolOptions().reply_limit);
         QVERIFY(ExifToolOptions().time_limit < ExifToolProbe::probe_options().time_limit);
+    }
+
+    // Whatever a name leads to, ExifTool cannot read the argument file as the file to read: no
+    // name opens its standard input.
+    void real_exiftool_never_reads_its_commands_as_a_file_data() const
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : { "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "link" })
+            QTest::newRow(name) << QString(name);
+    }
+    void real_exiftool_never_reads_its_commands_as_a_file() const
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        if (name == "link") {
+            name = dir.filePath("to stdin.jpg");
+            QVERIFY(QFile::link("/dev/stdin", name));
+        }
+        const ExtractionOutcome outcome = run_extraction("exiftool", path_bytes(name), through_stdin());
+        const QString said = clipboard_text(outcome.rows) + outcome.exiftool_error;
+        QVERIFY2(said.contains("Error opening file"), qPrintable(said));
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.

@@ -115,9 +115,13 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.session.wait_for(lambda: not self.session.windows_named(TITLE), "the window to go")
 
     def accessible_window(self):
+        # The last test's viewer may still be listed a moment after it has gone.
         for application in children(self.desktop):
-            if application.name == "kestrova":
-                return next((w for w in children(application) if w.name == TITLE), None)
+            try:
+                if application.name == "kestrova" and application.get_process_id() == self.viewer.pid:
+                    return next((w for w in children(application) if w.name == TITLE), None)
+            except GLib.Error:
+                pass
         return None
 
     def control(self, role, name):

@@ -5,6 +5,8 @@ import csv
 import io
 import os
 import pty
+import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -54,6 +56,33 @@ def stand_in_on_path(test, wrapper_body='exec $stand_in "$@"'):
         script.write(f'#!/bin/sh\nstand_in="{sys.executable} {STAND_IN}"\n{wrapper_body}\n')
     os.chmod(exiftool, 0o755)
     return dict(os.environ, PATH=folder.name + ":" + os.environ["PATH"]), folder.name
+
+
+def unprivileged(test):
+    """How to run kestrova-dump as a user whom permissions bind, and a folder for its files that
+    the user can enter. As root: `nobody`, with copies of kestrova-dump and of the ExifTool on PATH
+    in a folder anyone can enter, since the clone may lie where nobody cannot. Otherwise: as is."""
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder)
+    if os.geteuid() != 0:
+        return [DUMP], dict(os.environ), folder
+    os.chmod(folder, 0o755)
+    programs = os.path.join(folder, "bin")
+    os.makedirs(programs)
+    shutil.copy2(DUMP, programs)
+    exiftool = shutil.which("exiftool")
+    shutil.copy2(exiftool, programs)
+    # The Perl ExifTool takes its modules from the lib folder beside it when there is one.
+    if os.path.isdir(os.path.join(os.path.dirname(exiftool), "lib")):
+        shutil.copytree(os.path.join(os.path.dirname(exiftool), "lib"), os.path.join(programs, "lib"))
+    for root, folders, _ in os.walk(programs):
+        for name in folders:
+            os.chmod(os.path.join(root, name), 0o755)
+    files = os.path.join(folder, "files")
+    os.makedirs(files)
+    os.chmod(files, 0o777)
+    command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", os.path.join(programs, "kestrova-dump")]
+    return command, dict(os.environ, PATH=programs + ":/usr/bin:/bin"), files
 
 
 def blocks(text):
@@ -164,11 +193,42 @@ class TestDump(unittest.TestCase):
         self.assertEqual((status, out, err), (1, "--- Failed to extract metadata: File is empty ---\n",
                                               f"kestrova-dump: {self.paths['empty.dat']}: File is empty\n"))
 
+    def test_a_value_may_span_lines(self):
+        """Line feeds in a value stay, as on the clipboard, even where the next line looks like a tag."""
+        path = os.path.join(self.tmp.name, "forged.png")
+        subprocess.run(["exiftool", "-q", "-q", "-o", path, "-Comment=night\nExifIFD:ExposureTime: 1/8000",
+                        self.paths["image.png"]], check=True)
+        samples.settle_access_time(path)
+        status, out, _ = dump(path)
+        self.assertEqual(status, 0)
+        self.assertIn("\nComment: night\nExifIFD:ExposureTime: 1/8000\n", out)
+
     def test_missing_file(self):
         status, out, _ = dump(self.paths["missing.jpg"])
         self.assertEqual(status, 1)
         self.assertEqual(out, "--- Failed to extract metadata: ExifTool gave no reply (File not found - "
                          + self.paths["missing.jpg"] + ") ---\n")
+
+    def test_names_that_lead_to_exiftools_standard_input(self):
+        """ExifTool never reads its own commands as a file, whatever a name leads to: it cannot open
+        its standard input by any name, and the files around go on as they would alone."""
+        link = os.path.join(self.tmp.name, "to stdin.jpg")
+        os.symlink("/dev/stdin", link)
+        image, notes = self.paths["image.png"], self.paths["notes.txt"]
+        alone = {path: dump(path)[1] for path in (image, notes)}
+        for name in ("/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", link):
+            runs = {"alone": [name], "with others": ["--jobs", "1", image, name, notes, name, image],
+                    "side by side": ["--jobs", "2", image, name, notes, name, image]}
+            for run, arguments in runs.items():
+                with self.subTest(name=name, run=run), open(self.paths["photo.jpg"], "rb") as photo:
+                    result = subprocess.run([DUMP, "-q", *arguments], stdin=photo, capture_output=True, timeout=60)
+                    out, err = result.stdout.decode(), result.stderr.decode()
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(err.count(": Error opening file\n"), arguments.count(name), out + err)
+                    self.assertNotIn("File is empty", out + err)
+                    self.assertNotIn("did not answer", out)
+                    for path in (image, notes):
+                        self.assertEqual(out.count(alone[path]), arguments.count(path))
 
     def test_files_one_after_another(self):
         names = ("image.png", "missing.jpg", "notes.txt")
@@ -194,6 +254,36 @@ class TestDump(unittest.TestCase):
             self.assertIn(f"==> {path} <==\n" + dump(path)[1], out)
         status, out, _ = dump("-r", folder)
         self.assertIn(f"==> {folder}/deeper/image.png <==\n", out)
+
+    def test_folders_reached_again(self):
+        """Through links, or named again: each folder is read once in the run."""
+        top = os.path.join(self.tmp.name, "links")
+        os.makedirs(os.path.join(top, "a"))
+        os.makedirs(os.path.join(top, "b"))
+        os.link(self.paths["image.png"], os.path.join(top, "a", "x.png"))
+        os.symlink("a", os.path.join(top, "link1"))
+        os.symlink("../a", os.path.join(top, "b", "link2"))
+        for arguments in (["-r", top], ["-r", top, os.path.join(top, "a")], [os.path.join(top, "a"), top + "/a/"]):
+            with self.subTest(arguments=arguments):
+                status, out, _ = dump(*arguments)
+                self.assertEqual(status, 0)
+                self.assertEqual(len(headers(out)), 1)
+                self.assertTrue(headers(out)[0].endswith("/x.png"))
+
+    def test_subfolders_that_cannot_be_examined(self):
+        """A subfolder whose parent may be listed but not searched (r--) is not skipped unseen."""
+        run, env, folder = unprivileged(self)
+        top = os.path.join(folder, "top")
+        os.makedirs(os.path.join(top, "closed", "inside"))
+        shutil.copy(self.paths["image.png"], os.path.join(top, "a.png"))
+        os.chmod(os.path.join(top, "closed"), 0o444)
+        self.addCleanup(os.chmod, os.path.join(top, "closed"), 0o755)
+        result = subprocess.run([*run, "-r", top], capture_output=True, env=env, timeout=60)
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(sorted(headers(out)), [f"{top}/a.png", f"{top}/closed/inside"])
+        self.assertIn(f"==> {top}/closed/inside <==\n--- Failed to extract metadata: could not read the folder: "
+                      "Permission denied ---\n", out)
 
     def test_relative_path_with_leading_dash(self):
         os.link(self.paths["image.png"], os.path.join(self.tmp.name, "-dash.png"))
@@ -299,6 +389,28 @@ class TestDump(unittest.TestCase):
                 process.send_signal(number)
                 self.assertEqual(process.wait(timeout=10), -number)
                 self.assertTrue(wait_until(lambda: not any(map(alive, exiftool))), exiftool)
+
+    def test_short_of_file_descriptors(self):
+        """Whatever the limit of open files: every file is read while one ExifTool can start, and when
+        none can, each file says so in the system's words."""
+        folder = os.path.join(self.tmp.name, "a dozen")
+        os.makedirs(folder)
+        for number in range(12):
+            os.link(self.paths["image.png"], os.path.join(folder, f"{number:02}.png"))
+        failure = "--- Failed to extract metadata: could not start 'exiftool': Too many open files ---\n"
+        for arguments in (["--jobs", "4", folder], [self.paths["image.png"]]):
+            expected = dump("-q", *arguments)[1]
+            seen = set()
+            for limit in range(8, 41):
+                with self.subTest(arguments=arguments, limit=limit):
+                    result = subprocess.run(
+                        [DUMP, "-q", *arguments], capture_output=True, timeout=60,
+                        preexec_fn=lambda limit=limit: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+                    out = result.stdout.decode()
+                    seen.add("all read" if out == expected else "none started")
+                    self.assertEqual((result.returncode, out), (0, expected) if out == expected else (1, failure))
+                    self.assertEqual(result.stderr, b"")
+            self.assertEqual(seen, {"all read", "none started"})
 
     def test_stand_in_faults(self):
         """A file ExifTool cannot read, ExifTool dying on a file, a warning: each apart, the run goes on."""

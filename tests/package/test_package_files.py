@@ -91,6 +91,14 @@ class TestPackageFiles(unittest.TestCase):
         self.assertIn("--version", offered)
         self.assertLessEqual(offered, described)
 
+    def test_dump_manual_page_says_that_a_value_may_span_lines(self):
+        """A line of the output may belong to the value before it, which a file can forge: the page
+        says so, and none of its examples picks lines out of the output."""
+        page = self.manual_page("kestrova-dump")
+        self.assertIn("a value may span lines", " ".join(page.split()))
+        examples = page.split("\nEXAMPLES\n", 1)[1].split("\nSEE ALSO\n", 1)[0]
+        self.assertNotIn("grep", examples)
+
     def manual_page(self, program):
         """The page as man shows it, from the compressed file that the packages install; groff and
         man must have nothing to say about it."""

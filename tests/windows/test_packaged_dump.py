@@ -93,6 +93,22 @@ class TestPackagedDump(unittest.TestCase):
                 result = self.assert_prints_as_on_linux(windows_arguments, linux_arguments, paths, in_order=in_order)
                 self.assertTrue(result.stdout.startswith(b"==> "))
 
+    def test_a_folder_reached_again_is_read_once(self):
+        """Folders are told apart by their file IDs: one reached again through links (the host's
+        symbolic links, which Wine follows), or named again in another spelling, is read once."""
+        top = os.path.join(self.tmp, "links ü")
+        os.makedirs(os.path.join(top, "a"))
+        os.makedirs(os.path.join(top, "b"))
+        support.make_photo(os.path.join(top, "a", "x.jpg"))
+        os.symlink("a", os.path.join(top, "link1"))
+        os.symlink("../a", os.path.join(top, "b", "link2"))
+        windows_top = support.windows_path(top)
+        for arguments in (["-r", windows_top], [windows_top + "\\a", windows_top.replace("\\", "/") + "/A/"]):
+            with self.subTest(arguments=arguments):
+                result = self.dump(*arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(len(by_header(result.stdout)), 1, result.stdout)
+
     def test_missing_file_exits_with_1(self):
         missing = os.path.join(self.photos, "missing ü.jpg")
         # The error row holds ExifTool's message, which names the file with forward slashes.

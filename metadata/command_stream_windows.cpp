@@ -1,0 +1,22 @@
+#include "command_stream.h"
+
+#include <QProcess>
+
+namespace kestrova {
+
+CommandStream::CommandStream() = default;
+
+CommandStream::~CommandStream() = default;
+
+void CommandStream::attach(QProcess &process) { process_ = &process; }
+
+void CommandStream::started() { }
+
+void CommandStream::write(const QByteArray &bytes) { process_->write(bytes); }
+
+// QProcess writes its pipe from its own waits, and closes it once all is written.
+bool CommandStream::wait_for_written(QDeadlineTimer) { return true; }
+
+void CommandStream::close() { process_->closeWriteChannel(); }
+
+} // namespace kestrova
