@@ -86,6 +86,10 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.paths = samples.make_samples(cls.tmp.name)
         cls.session = XSession(SCREEN, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_SCALE_FACTOR": SCALE}).__enter__()
+        # The accessibility bus, which the session bus starts, belongs to this display and keeps its
+        # socket in this session's runtime folder, apart from those of tests that run meanwhile.
+        subprocess.run(["dbus-update-activation-environment", f"DISPLAY={cls.session.display}",
+                        f"XDG_RUNTIME_DIR={cls.session.runtime.name}"], check=True, timeout=30)
         # The registry runs before the viewer asks for it, as on a desktop with a screen reader on.
         cls.desktop = pyatspi.Registry.getDesktop(0)
         cls.events = Events()
