@@ -1,6 +1,6 @@
-#include "cell_text_delegate.h"
+#include "app/cell_text_delegate.h"
 
-#include "one_line_text.h"
+#include "app/one_line_text.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

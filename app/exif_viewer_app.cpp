@@ -1,13 +1,13 @@
-#include "exif_viewer_app.h"
+#include "app/exif_viewer_app.h"
 
-#include "cell_text_delegate.h"
-#include "exiftool_path.h"
-#include "extraction.h"
-#include "file_drop.h"
-#include "one_line_text.h"
-#include "pending_input.h"
-#include "resource_path.h"
-#include "tree_items.h"
+#include "app/cell_text_delegate.h"
+#include "app/file_drop.h"
+#include "app/one_line_text.h"
+#include "app/pending_input.h"
+#include "app/resource_path.h"
+#include "app/tree_items.h"
+#include "exiftool/exiftool_path.h"
+#include "exiftool/extraction.h"
 
 #include <QAction>
 #include <QApplication>

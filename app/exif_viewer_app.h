@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clipboard_text.h"
-#include "outcome.h"
-#include "tree_rows.h"
+#include "metadata/clipboard_text.h"
+#include "metadata/outcome.h"
+#include "metadata/tree_rows.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "exif_viewer_app.h"
-#include "exiftool_path.h"
-#include "extraction.h"
-#include "screen_fit.h"
-#include "startup.h"
-#include "theme.h"
+#include "app/exif_viewer_app.h"
+#include "app/screen_fit.h"
+#include "app/startup.h"
+#include "app/theme.h"
+#include "exiftool/exiftool_path.h"
+#include "exiftool/extraction.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "one_line_text.h"
+#include "app/one_line_text.h"
 
 namespace kestrova {
 

@@ -1,4 +1,4 @@
-#include "pending_input.h"
+#include "app/pending_input.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "resource_path.h"
+#include "app/resource_path.h"
 
-#include "packaged_run.h"
+#include "exiftool/packaged_run.h"
 
 #include <QDir>
 

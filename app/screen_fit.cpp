@@ -1,6 +1,6 @@
-#include "screen_fit.h"
+#include "app/screen_fit.h"
 
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "extraction.h"
+#include "exiftool/extraction.h"
 
 #include <QDir>
 #include <QExposeEvent>

@@ -1,6 +1,6 @@
-#include "tree_items.h"
+#include "app/tree_items.h"
 
-#include "cell_text_delegate.h"
+#include "app/cell_text_delegate.h"
 
 #include <QTreeWidgetItem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree_rows.h"
+#include "metadata/tree_rows.h"
 
 class QTreeWidgetItem;
 

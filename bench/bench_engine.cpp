@@ -24,11 +24,11 @@
 
 #include "reply_generator.h"
 
-#include "clipboard_text.h"
-#include "grouping.h"
-#include "json_reader.h"
-#include "outcome.h"
-#include "value_text.h"
+#include "metadata/clipboard_text.h"
+#include "metadata/grouping.h"
+#include "metadata/json_reader.h"
+#include "metadata/outcome.h"
+#include "metadata/value_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // the final text, is. --text writes the clipboard text as UTF-8 to OUT, for a byte-wise
 // comparison with the text reference.py writes.
 
-#include "clipboard_text.h"
-#include "outcome.h"
+#include "metadata/clipboard_text.h"
+#include "metadata/outcome.h"
 
 #include <QString>
 

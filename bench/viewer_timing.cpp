@@ -2,10 +2,10 @@
 // per file (dialog answer to painted tree) against ExifTool's own run on that file, a repaint with
 // a huge value shown, filling and clearing the tree with many rows, and resident memory.
 //   viewer_timing PHOTO BIG_FILE REPLY_20MB [RUNS]
-#include "exif_viewer_app.h"
-#include "exiftool_client.h"
-#include "extraction.h"
-#include "outcome.h"
+#include "app/exif_viewer_app.h"
+#include "exiftool/exiftool_client.h"
+#include "exiftool/extraction.h"
+#include "metadata/outcome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

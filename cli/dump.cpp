@@ -1,11 +1,11 @@
-#include "dump.h"
+#include "cli/dump.h"
 
-#include "clipboard_text.h"
-#include "command_line.h"
-#include "dump_scheduler.h"
-#include "extraction.h"
-#include "file_source.h"
-#include "platform.h"
+#include "cli/command_line.h"
+#include "cli/dump_scheduler.h"
+#include "cli/file_source.h"
+#include "cli/platform.h"
+#include "exiftool/extraction.h"
+#include "metadata/clipboard_text.h"
 
 #include <QIODevice>
 

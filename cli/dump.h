@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dump_output.h"
-#include "exiftool_client.h"
+#include "cli/dump_output.h"
+#include "exiftool/exiftool_client.h"
 
 #include <QByteArrayList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "dump_output.h"
+#include "cli/dump_output.h"
 
-#include "platform.h"
+#include "cli/platform.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
-#include "dump_scheduler.h"
+#include "cli/dump_scheduler.h"
 
-#include "exiftool_session.h"
-#include "extraction.h"
+#include "exiftool/exiftool_session.h"
+#include "exiftool/extraction.h"
 
 #include <QEventLoop>
 

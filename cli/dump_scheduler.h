@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exiftool_client.h"
-#include "file_source.h"
-#include "outcome.h"
+#include "cli/file_source.h"
+#include "exiftool/exiftool_client.h"
+#include "metadata/outcome.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "file_source.h"
+#include "cli/file_source.h"
 
-#include "platform.h"
+#include "cli/platform.h"
 
 namespace kestrova {
 

@@ -1,6 +1,6 @@
-#include "dump.h"
-#include "exiftool_path.h"
-#include "platform.h"
+#include "cli/dump.h"
+#include "cli/platform.h"
+#include "exiftool/exiftool_path.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

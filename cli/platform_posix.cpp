@@ -1,6 +1,6 @@
-#include "platform.h"
+#include "cli/platform.h"
 
-#include "process_group.h"
+#include "exiftool/process_group.h"
 
 #include <QByteArray>
 #include <QFile>

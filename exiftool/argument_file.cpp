@@ -1,6 +1,6 @@
-#include "argument_file.h"
+#include "exiftool/argument_file.h"
 
-#include "exiftool_client.h"
+#include "exiftool/exiftool_error.h"
 
 namespace kestrova {
 namespace {

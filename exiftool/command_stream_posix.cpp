@@ -1,6 +1,6 @@
-#include "command_stream.h"
+#include "exiftool/command_stream.h"
 
-#include "exiftool_client.h"
+#include "exiftool/exiftool_error.h"
 
 #include <QProcess>
 #include <QSocketNotifier>

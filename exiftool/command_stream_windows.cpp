@@ -1,4 +1,4 @@
-#include "command_stream.h"
+#include "exiftool/command_stream.h"
 
 #include <QProcess>
 

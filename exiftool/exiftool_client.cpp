@@ -1,8 +1,8 @@
-#include "exiftool_client.h"
+#include "exiftool/exiftool_client.h"
 
-#include "argument_file.h"
-#include "command_stream.h"
-#include "process_group.h"
+#include "exiftool/argument_file.h"
+#include "exiftool/command_stream.h"
+#include "exiftool/process_group.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "exiftool_process.h"
+#include "exiftool/exiftool_error.h"
+#include "exiftool/exiftool_process.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 
 class QProcess;
 
@@ -17,11 +17,6 @@ namespace kestrova {
 
 class CommandStream;
 class ProcessGroup;
-
-class ExifToolError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // ExifTool ran but did not answer within the time limit.
 class ExifToolTimeout : public ExifToolError {

@@ -1,6 +1,6 @@
-#include "exiftool_path.h"
+#include "exiftool/exiftool_path.h"
 
-#include "packaged_run.h"
+#include "exiftool/packaged_run.h"
 
 #include <QFileInfo>
 #include <QSysInfo>

@@ -1,8 +1,8 @@
-#include "exiftool_process.h"
+#include "exiftool/exiftool_process.h"
 
-#include "command_stream.h"
-#include "exiftool_client.h"
-#include "process_group.h"
+#include "exiftool/command_stream.h"
+#include "exiftool/exiftool_error.h"
+#include "exiftool/process_group.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "exiftool_session.h"
+#include "exiftool/exiftool_session.h"
 
-#include "argument_file.h"
-#include "command_stream.h"
-#include "exiftool_process.h"
-#include "process_group.h"
+#include "exiftool/argument_file.h"
+#include "exiftool/command_stream.h"
+#include "exiftool/exiftool_process.h"
+#include "exiftool/process_group.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exiftool_client.h"
-#include "marked_stream.h"
+#include "exiftool/exiftool_client.h"
+#include "exiftool/marked_stream.h"
 
 #include <QByteArrayList>
 #include <QObject>

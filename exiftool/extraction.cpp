@@ -1,4 +1,4 @@
-#include "extraction.h"
+#include "exiftool/extraction.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exiftool_client.h"
-#include "outcome.h"
+#include "exiftool/exiftool_client.h"
+#include "metadata/outcome.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -1,4 +1,4 @@
-#include "packaged_run.h"
+#include "exiftool/packaged_run.h"
 
 #include <QDir>
 #include <QFileInfo>

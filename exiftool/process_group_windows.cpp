@@ -1,4 +1,4 @@
-#include "process_group.h"
+#include "exiftool/process_group.h"
 
 #include <QProcess>
 

@@ -3,12 +3,12 @@
 // prints what broke and aborts, which the fuzzer reports as a crash.
 #pragma once
 
-#include "clipboard_text.h"
-#include "grouping.h"
-#include "json_reader.h"
-#include "lower_case.h"
-#include "outcome.h"
-#include "value_text.h"
+#include "metadata/clipboard_text.h"
+#include "metadata/grouping.h"
+#include "metadata/json_reader.h"
+#include "metadata/lower_case.h"
+#include "metadata/outcome.h"
+#include "metadata/value_text.h"
 
 #include <QString>
 #include <QStringDecoder>

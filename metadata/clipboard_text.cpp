@@ -1,4 +1,4 @@
-#include "clipboard_text.h"
+#include "metadata/clipboard_text.h"
 
 namespace kestrova {
 namespace {

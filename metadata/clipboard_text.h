@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outcome.h"
-#include "tree_rows.h"
+#include "metadata/outcome.h"
+#include "metadata/tree_rows.h"
 
 #include <QString>
 #include <QStringView>

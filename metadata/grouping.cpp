@@ -1,8 +1,8 @@
-#include "grouping.h"
+#include "metadata/grouping.h"
 
-#include "lower_case.h"
-#include "utf8_text.h"
-#include "value_text.h"
+#include "metadata/lower_case.h"
+#include "metadata/utf8_text.h"
+#include "metadata/value_text.h"
 
 #include <QString>
 

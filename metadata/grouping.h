@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json_value.h"
-#include "tree_rows.h"
+#include "metadata/json_value.h"
+#include "metadata/tree_rows.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "json_reader.h"
+#include "metadata/json_reader.h"
 
-#include "json_numbers.h"
+#include "metadata/json_numbers.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>

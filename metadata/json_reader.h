@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "metadata/json_value.h"
 
 #include <cstddef>
 #include <memory>

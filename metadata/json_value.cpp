@@ -1,4 +1,4 @@
-#include "json_value.h"
+#include "metadata/json_value.h"
 
 namespace kestrova {
 

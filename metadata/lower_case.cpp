@@ -1,6 +1,6 @@
-#include "lower_case.h"
+#include "metadata/lower_case.h"
 
-#include "utf8_text.h"
+#include "metadata/utf8_text.h"
 
 #include <QString>
 

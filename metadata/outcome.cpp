@@ -1,9 +1,9 @@
-#include "outcome.h"
+#include "metadata/outcome.h"
 
-#include "grouping.h"
-#include "json_reader.h"
-#include "lower_case.h"
-#include "value_text.h"
+#include "metadata/grouping.h"
+#include "metadata/json_reader.h"
+#include "metadata/lower_case.h"
+#include "metadata/value_text.h"
 
 namespace kestrova {
 namespace {

@@ -1,4 +1,4 @@
-#include "utf8_text.h"
+#include "metadata/utf8_text.h"
 
 #include <QStringDecoder>
 

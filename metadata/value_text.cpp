@@ -1,6 +1,6 @@
-#include "value_text.h"
+#include "metadata/value_text.h"
 
-#include "utf8_text.h"
+#include "metadata/utf8_text.h"
 
 #include <QChar>
 

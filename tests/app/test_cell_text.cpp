@@ -1,7 +1,7 @@
 // Long values in the result tree: what a cell paints and measures is bounded, the clipboard and
 // the tooltip still have the text.
-#include "cell_text_delegate.h"
-#include "exif_viewer_app.h"
+#include "app/cell_text_delegate.h"
+#include "app/exif_viewer_app.h"
 
 #include <QApplication>
 #include <QClipboard>

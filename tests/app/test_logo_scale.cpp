@@ -1,6 +1,6 @@
 // The logo on a scaled screen (run with QT_SCALE_FACTOR at 1, 1.5 and 2): drawn from one pixel
 // of its own per pixel of the screen, while the label keeps its logical size.
-#include "exif_viewer_app.h"
+#include "app/exif_viewer_app.h"
 #include "scoped_current_dir.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "extraction.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "exiftool/extraction.h"
 
 #include <QDir>
 #include <QMessageBox>

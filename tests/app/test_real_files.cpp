@@ -1,6 +1,6 @@
 // The window with the real ExifTool on awkward files and file names: every one ends in one of
 // the three outcomes, the label shows the path literally, and the file is left as it was.
-#include "exif_viewer_app.h"
+#include "app/exif_viewer_app.h"
 #include "tree_picture.h"
 
 #include <QBuffer>

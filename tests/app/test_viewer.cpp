@@ -1,8 +1,8 @@
-#include "clipboard_text.h"
-#include "exif_viewer_app.h"
+#include "app/exif_viewer_app.h"
+#include "app/startup.h"
+#include "metadata/clipboard_text.h"
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool.h"
-#include "startup.h"
 #include "tree_picture.h"
 
 #include <QApplication>

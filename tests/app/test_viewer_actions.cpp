@@ -1,10 +1,10 @@
 // What a person does with the window besides the buttons: files from the command line and from
 // drops, copying one row or one value, the keys, the tree's menu, what a screen reader is told.
-#include "exif_viewer_app.h"
-#include "file_drop.h"
-#include "one_line_text.h"
+#include "app/exif_viewer_app.h"
+#include "app/file_drop.h"
+#include "app/one_line_text.h"
+#include "app/screen_fit.h"
 #include "scoped_current_dir.h"
-#include "screen_fit.h"
 #include "stand_in_exiftool.h"
 #include "tree_picture.h"
 

@@ -1,11 +1,11 @@
-#include "clipboard_text.h"
-#include "command_line.h"
-#include "dump.h"
-#include "dump_scheduler.h"
+#include "cli/command_line.h"
+#include "cli/dump.h"
+#include "cli/dump_scheduler.h"
+#include "cli/file_source.h"
 #include "dump_stand_ins.h"
-#include "exiftool_session.h"
-#include "extraction.h"
-#include "file_source.h"
+#include "exiftool/exiftool_session.h"
+#include "exiftool/extraction.h"
+#include "metadata/clipboard_text.h"
 #include "stand_in_exiftool.h"
 
 #include <QBuffer>

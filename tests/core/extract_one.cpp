@@ -1,7 +1,7 @@
 // Runs one extraction, as the viewer does, and prints its text: a process for the tests to
 // kill while ExifTool works.
-#include "clipboard_text.h"
-#include "extraction.h"
+#include "exiftool/extraction.h"
+#include "metadata/clipboard_text.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
-#include "exiftool_path.h"
-#include "packaged_run.h"
+#include "exiftool/exiftool_path.h"
+#include "exiftool/packaged_run.h"
 
 #include <QDir>
 #include <QFile>

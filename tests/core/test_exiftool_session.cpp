@@ -1,4 +1,4 @@
-#include "exiftool_session.h"
+#include "exiftool/exiftool_session.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool.h"
 

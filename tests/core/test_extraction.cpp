@@ -1,5 +1,5 @@
-#include "clipboard_text.h"
-#include "extraction.h"
+#include "exiftool/extraction.h"
+#include "metadata/clipboard_text.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool.h"
 

@@ -1,8 +1,8 @@
 // Recorded ExifTool replies beside the text each must give, so that a change in any rule
 // shows as a readable difference. KESTROVA_UPDATE_GOLDEN=1 rewrites the expected texts from
 // the engine, for a change of rule made on purpose (then read the diff before committing).
-#include "clipboard_text.h"
-#include "outcome.h"
+#include "metadata/clipboard_text.h"
+#include "metadata/outcome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "grouping.h"
-#include "json_reader.h"
+#include "metadata/grouping.h"
+#include "metadata/json_reader.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "json_reader.h"
-#include "value_text.h"
+#include "metadata/json_reader.h"
+#include "metadata/value_text.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "marked_stream.h"
+#include "exiftool/marked_stream.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "outcome.h"
+#include "metadata/outcome.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "value_text.h"
+#include "metadata/value_text.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Many extractions in a row through the window, with the real ExifTool, over a mix of
 // awkward samples: prints resident memory, open descriptors and zombie children, and fails
 // when descriptors or children pile up (or memory grows past --max-growth-kb, when given).
-#include "exif_viewer_app.h"
+#include "app/exif_viewer_app.h"
 
 #include <QApplication>
 #include <QBuffer>

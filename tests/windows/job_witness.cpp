@@ -6,7 +6,7 @@
 // It starts EXIFTOOL in its stay-open mode and waits for its answer to -ver; then starts the
 // program CREATED with CreateProcessW and the program SHELLED with ShellExecuteExW, each with the
 // argument --wait; writes "ready" to standard output and waits to be killed.
-#include "exiftool_session.h"
+#include "exiftool/exiftool_session.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
