@@ -1,5 +1,5 @@
-"""The stand-in ExifTool itself, in both ways Kestrova talks to ExifTool, so that the other tests
-can trust what it notes and answers."""
+"""The Windows stand-in ExifTool itself (stand_in_exiftool_windows.cpp), in both ways Kestrova talks
+to ExifTool, so that the other tests can trust what it notes and answers."""
 
 import os
 import tempfile

@@ -1,7 +1,7 @@
 """Shared by the Windows tests: the cross build's packages, running its programs under Wine with
 the ExifTool for Windows that the package carries, photos to run them on, the Linux program's text
-to compare with, and the stand-in ExifTool (stand_in_exiftool.cpp) for what the real one cannot be
-made to do.
+to compare with, and the stand-in ExifTool (stand_in_exiftool_windows.cpp) for what the real one
+cannot be made to do.
 
 Each test program takes --build-dir (the cross build, with its packages made by
 scripts/build-windows.sh), --exiftool (the folder the package's ExifTool came from), --stand-in
