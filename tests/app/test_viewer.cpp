@@ -2,7 +2,7 @@
 #include "app/startup.h"
 #include "metadata/clipboard_text.h"
 #include "scoped_current_dir.h"
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
 
 #include <QApplication>

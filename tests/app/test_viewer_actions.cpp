@@ -5,7 +5,7 @@
 #include "app/one_line_text.h"
 #include "app/screen_fit.h"
 #include "scoped_current_dir.h"
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
 
 #include <QAccessible>

@@ -2,11 +2,11 @@
 #include "cli/dump.h"
 #include "cli/dump_scheduler.h"
 #include "cli/file_source.h"
-#include "dump_stand_ins.h"
+#include "dump_answers.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "exiftool/exiftool_session.h"
 #include "peak_memory.h"
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 
 #include <QEventLoop>
 #include <QFile>

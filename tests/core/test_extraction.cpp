@@ -1,7 +1,7 @@
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
 #include "peak_memory.h"
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 
 #include <QDir>
 #include <QFile>

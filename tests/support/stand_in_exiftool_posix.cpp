@@ -1,4 +1,4 @@
-#include "stand_in_exiftool.h"
+#include "stand_in_exiftool_posix.h"
 
 #include <QFile>
 
@@ -13,6 +13,9 @@ void write_file(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
 }
+
+// `text` as one word of a shell command.
+QByteArray shell_quoted(QByteArray text) { return "'" + text.replace("'", "'\\''") + "'"; }
 
 } // namespace
 
@@ -29,30 +32,8 @@ bool process_reaped(const QByteArray &pid) { return ::kill(pid.trimmed().toInt()
 
 QByteArray stay_open_body(const QByteArray &answer)
 {
-    return "answer() {\n" + answer
-        + "\n}\n"
-          R"(echo4=
-set --
-while IFS= read -r line; do
-    case $line in
-    -execute*)
-        printf '%s\n' "$@" -- >> "$here/commands"
-        status=0
-        number=${line#-execute}
-        answer "$@"
-        printf '{ready%s}\n' "$number"
-        if [ -n "$echo4" ]; then printf '%s\n' "$echo4" | sed "s/\${status}/$status/g" >&2; fi
-        echo4=
-        set -- ;;
-    -echo4) IFS= read -r echo4 ;;
-    -stay_open) IFS= read -r value; if [ "$value" = False ]; then echo ended > "$here/ended"; exit 0; fi ;;
-    *) set -- "$@" "$line" ;;
-    esac
-done
-if [ $# -gt 0 ]; then
-    printf '%s\n' "$@" -- >> "$here/commands"
-    answer "$@"
-fi)";
+    const QByteArray definition = answer.isEmpty() ? QByteArray() : "answer() {\n" + answer + "\n}\n";
+    return definition + ". " + shell_quoted(KESTROVA_STAND_IN_EXIFTOOL_POSIX) + "\n";
 }
 
 StandInExifTool::StandInExifTool(const QByteArray &body, bool alone_on_path)

@@ -4,15 +4,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// The body of a stand-in ExifTool (StandInExifTool) that reads its arguments from standard
-// input (-@ -), one per line, as ExifTool does. In the stay-open conversation (-stay_open True
-// -@ -) each command ends with -execute<N>: the stand-in appends the command's arguments to the
-// file `commands` (one per line, then a line "--"), runs the shell function `answer` on them
-// with N in `number` (it prints the reply and may set `status`), and then writes {readyN} to
-// standard output and the -echo4 text, ${status} replaced, to standard error. "-stay_open False"
-// makes it write the file `ended` and end. Without -execute, the arguments read up to the end of
-// standard input make one command. `answer` is given as the text of its body.
-[[nodiscard]] QByteArray stay_open_body(const QByteArray &answer = R"(cat "$here/reply"; echo)");
+// The body of a StandInExifTool that holds ExifTool's stay-open conversation: the POSIX stand-in
+// (stand_in_exiftool_posix.sh, which tells what it reads, writes and records), run in the script's
+// own shell, answering each command with `answer`, the body of a shell function; without one, with
+// the file `reply` and a line feed.
+[[nodiscard]] QByteArray stay_open_body(const QByteArray &answer = {});
 
 // Whether the process `pid` (as text) has ended: gone, or a zombie that its new parent has
 // not reaped yet.
@@ -23,8 +19,9 @@
 
 // A stand-in `exiftool`: a small shell script, first on PATH while this object lives, that
 // records its arguments (in the file `args`, each ending in a zero byte) and its process id (in
-// `pid`), and then runs `body`. In the body, `$here` is the script's folder; the default body
-// prints the file `reply` there.
+// `pid`), and then runs `body`: the stay-open stand-in (stay_open_body), or a few lines for one
+// odd behaviour. In the body, `$here` is the script's folder; the default body prints the file
+// `reply` there.
 class StandInExifTool {
 public:
     explicit StandInExifTool(const QByteArray &body = R"(cat "$here/reply")", bool alone_on_path = false);

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// Bodies of the `answer` function of stay-open stand-ins (stay_open_body), kept out of the
-// test's own file, where moc would stumble on their shell text.
+// Bodies of the `answer` function of the stay-open stand-in (stay_open_body) for test_dump, kept
+// out of the test's own file, where moc would stumble on their shell text.
 
 // Replies with the path as SourceFile; with "error" in the path also with ExifTool's Error tag.
 [[nodiscard]] QByteArray reply_with_path();

@@ -1,4 +1,4 @@
-#include "dump_stand_ins.h"
+#include "dump_answers.h"
 
 QByteArray reply_with_path()
 {
