@@ -6,6 +6,7 @@ import io
 import os
 import pty
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -18,7 +19,20 @@ import unittest
 import samples
 
 DUMP = None
-STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stay_open_stand_in.py")
+STAND_IN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support",
+                        "stand_in_exiftool_posix.sh")
+# The stand-in's answer, by the file's name: "crash" kills it, "hang" never answers, "missing" gives
+# only an error message, "noisy" a warning before its reply; the other files are JPEGs.
+FAULTS = r"""answer() {
+    for path; do :; done
+    case ${path##*/} in
+    *crash*) kill -9 $$ ;;
+    *hang*) sleep 3600 ;;
+    *missing*) echo "Error: File not found - $path" >&2; status=1; return 1 ;;
+    *noisy*) echo 'Warning: noisy' >&2 ;;
+    esac
+    printf '[{"SourceFile":"%s","File:FileType":"JPEG"}]\n' "$path"
+}"""
 
 
 def dump(*arguments, cwd=None, env=None):
@@ -39,22 +53,31 @@ def exiftool_listing(*arguments):
 
 
 def runs_stand_in(pid):
+    """Whether the process `pid` is the stand-in itself, not a wrapper script that ran it."""
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-            return b"stay_open_stand_in.py" in cmdline.read()
+            arguments = cmdline.read().split(b"\0")
     except OSError:
         return False
+    return len(arguments) > 1 and os.path.basename(arguments[1]) == b"stand-in"
 
 
-def stand_in_on_path(test, wrapper_body='exec $stand_in "$@"'):
+def write_script(path, text):
+    with open(path, "w", encoding="utf-8") as script:
+        script.write(text)
+    os.chmod(path, 0o755)
+
+
+def stand_in_on_path(test, wrapper_body='exec "$stand_in" "$@"'):
     """An environment whose `exiftool` is a shell script that runs the stay-open stand-in
-    ($stand_in) with `wrapper_body`, and the script's folder."""
+    ($stand_in, answering as FAULTS says; each start appends its process id to the file `pids`)
+    with `wrapper_body`, and the script's folder."""
     folder = tempfile.TemporaryDirectory()
     test.addCleanup(folder.cleanup)
-    exiftool = os.path.join(folder.name, "exiftool")
-    with open(exiftool, "w", encoding="utf-8") as script:
-        script.write(f'#!/bin/sh\nstand_in="{sys.executable} {STAND_IN}"\n{wrapper_body}\n')
-    os.chmod(exiftool, 0o755)
+    stand_in = os.path.join(folder.name, "stand-in")
+    write_script(stand_in, f'#!/bin/sh\necho $$ >> "$(dirname "$0")/pids"\n{FAULTS}\n. {shlex.quote(STAND_IN)}\n')
+    write_script(os.path.join(folder.name, "exiftool"),
+                 f"#!/bin/sh\nstand_in={shlex.quote(stand_in)}\n{wrapper_body}\n")
     return dict(os.environ, PATH=folder.name + ":" + os.environ["PATH"]), folder.name
 
 
@@ -416,7 +439,6 @@ class TestDump(unittest.TestCase):
         """A file ExifTool cannot read, ExifTool dying on a file, a warning: each apart, the run goes on."""
         env, folder = stand_in_on_path(self)
         pids = os.path.join(folder, "pids")
-        env["STAND_IN_PIDS"] = pids
         result = subprocess.run([DUMP, "-q", "--jobs", "1", "a.jpg", "missing.jpg", "noisy.jpg", "crash.jpg", "b.jpg"],
                                 capture_output=True, env=env, timeout=60)
         self.assertEqual(result.returncode, 1)
@@ -433,7 +455,7 @@ class TestDump(unittest.TestCase):
     def test_a_wrapper_script_goes_with_kestrova_dump(self):
         """Some systems install exiftool as a script that runs Perl without exec: what it started
         goes too, even when kestrova-dump is killed outright."""
-        env, _ = stand_in_on_path(self, '$stand_in "$@"')
+        env, _ = stand_in_on_path(self, '"$stand_in" "$@"')
         for arguments in (["hang.jpg"], ["a.jpg", "hang.jpg"]):
             for number in (signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 with self.subTest(signal=number.name, files=len(arguments)):
@@ -446,7 +468,8 @@ class TestDump(unittest.TestCase):
                     self.assertTrue(wait_until(lambda: not any(map(alive, started))), started)
 
     def test_what_exiftool_left_running_goes_at_the_end(self):
-        env, folder = stand_in_on_path(self, 'sleep 300 & echo $! >> "$(dirname "$0")/background"\nexec $stand_in "$@"')
+        env, folder = stand_in_on_path(
+            self, 'sleep 300 & echo $! >> "$(dirname "$0")/background"\nexec "$stand_in" "$@"')
         for arguments in (["a.jpg"], ["a.jpg", "b.jpg"]):
             with self.subTest(files=len(arguments)):
                 self.assertEqual(dump(*arguments, env=env)[0], 0)
