@@ -19,6 +19,22 @@ if ! command -v answer > /dev/null; then
         echo
     }
 fi
+# The -echo4 text with ${status} replaced, as ExifTool writes it, without a process per command.
+print_echo4() {
+    echo4_rest=$echo4
+    while :; do
+        case $echo4_rest in
+        *'${status}'*)
+            echo4_head=${echo4_rest%%'${status}'*}
+            echo4_rest=${echo4_rest#*'${status}'}
+            printf '%s%s' "$echo4_head" "$status" ;;
+        *)
+            printf '%s\n' "$echo4_rest"
+            return ;;
+        esac
+    done
+}
+
 echo4=
 set --
 while IFS= read -r line; do
@@ -29,7 +45,7 @@ while IFS= read -r line; do
         number=${line#-execute}
         answer "$@"
         printf '{ready%s}\n' "$number"
-        if [ -n "$echo4" ]; then printf '%s\n' "$echo4" | sed "s/\${status}/$status/g" >&2; fi
+        if [ -n "$echo4" ]; then print_echo4 >&2; fi
         echo4=
         set -- ;;
     -echo4) IFS= read -r echo4 ;;
