@@ -10,6 +10,7 @@ load, which changes from one minute to the next, weighs on both sides alike."""
 
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -24,27 +25,10 @@ TAGS = ["-Make=Kestrova Optics", "-Model=KV-1 Mark II", "-Artist=Field Team", "-
         "-GPSLongitude=13.3777", "-GPSLongitudeRef=E", "-GPSAltitude=34", "-XMP-dc:Subject=kestrel",
         "-XMP-dc:Subject=meadow", "-XMP-dc:Title=Hover", "-IPTC:Keywords=kestrel", "-IPTC:City=Berlin"]
 
-# Answers every command at once with a recorded reply, so that only kestrova-dump's own
-# memory is at work.
-STAND_IN = r'''#!/usr/bin/env python3
-import sys
-reply = open(sys.argv[0] + ".reply", "rb").read()
-out, err = sys.stdout.buffer, sys.stderr.buffer
-echo4 = None
-for line in sys.stdin.buffer:
-    line = line.rstrip(b"\n")
-    if line.startswith(b"-execute"):
-        out.write(reply + b"{ready" + line[8:] + b"}\n")
-        out.flush()
-        if echo4 is not None:
-            err.write(echo4 + b"\n")
-            err.flush()
-        echo4 = None
-    elif line == b"-echo4":
-        echo4 = sys.stdin.buffer.readline().rstrip(b"\n")
-    elif line == b"-stay_open":
-        break
-'''
+# The tests' stand-in ExifTool, answering every command at once with a recorded reply, so that
+# only kestrova-dump's own memory is at work.
+STAND_IN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support",
+                        "stand_in_exiftool_posix.sh")
 
 
 def quiet(*command):
@@ -147,9 +131,9 @@ def main():
         os.mkdir(stand_in_dir)
         stand_in = os.path.join(stand_in_dir, "exiftool")
         with open(stand_in, "w", encoding="utf-8") as script:
-            script.write(STAND_IN)
+            script.write(f"#!/bin/sh\n. {shlex.quote(STAND_IN)}\n")
         os.chmod(stand_in, 0o755)
-        with open(stand_in + ".reply", "wb") as reply:
+        with open(os.path.join(stand_in_dir, "reply"), "wb") as reply:
             reply.write(subprocess.run(["exiftool", "-G0:1", "-api", "largefilesupport=1", "-j", first],
                                        check=True, capture_output=True).stdout)
         env = dict(os.environ, PATH=stand_in_dir + os.pathsep + os.environ["PATH"])
