@@ -59,17 +59,13 @@ print(f"{sys.argv[2]:<10} kestrova-dump {a:7.1f} ms   exiftool {b:7.1f} ms   x{a
 PY
 done
 
-# kestrova-dump's own part apart from ExifTool's time, which varies more than it: a stand-in
-# exiftool first on PATH reads the arguments from standard input, as ExifTool does for
+# kestrova-dump's own part apart from ExifTool's time, which varies more than it: the tests'
+# stand-in exiftool first on PATH reads the arguments from standard input, as ExifTool does for
 # kestrova-dump, and answers with the reply ExifTool gave for the photo; beside it, the
 # stand-in alone reading the same command.
 mkdir stand-in
-exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > stand-in/reply.json
-cat > stand-in/exiftool << 'SH'
-#!/bin/sh
-cat > /dev/null
-cat "${0%/*}/reply.json"
-SH
+exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > stand-in/reply
+printf '#!/bin/sh\n. %q\n' "$repo/tests/support/stand_in_exiftool_posix.sh" > stand-in/exiftool
 chmod +x stand-in/exiftool
 printf -- '-G0:1\n-api\nlargefilesupport=1\n-j\nphoto.jpg\n' > photo-command.txt
 PATH="$work/stand-in:$PATH" hyperfine -N -w 5 -r $((runs * 3)) --export-json hf-own.json \
