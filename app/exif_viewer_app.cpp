@@ -8,6 +8,7 @@
 #include "app/tree_items.h"
 #include "exiftool/exiftool_path.h"
 #include "exiftool/extraction.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,7 @@ ExifViewerApp::ExifViewerApp()
     : file_chooser_(open_file_dialog)
 {
     setWindowIcon(QIcon(resource_path(QStringLiteral("Kestrova.ico"))));
-    setWindowTitle(QStringLiteral("Kestrova (v4)"));
+    setWindowTitle(QStringLiteral("Kestrova (v%1)").arg(version_major));
     setFixedSize(800, 700);
     _setup_ui();
     _create_actions();

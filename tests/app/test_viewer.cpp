@@ -4,6 +4,7 @@
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool.h"
 #include "tree_picture.h"
+#include "version.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ private slots:
         ExifViewerApp window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QString("Kestrova (v4)"));
+        QCOMPARE(window.windowTitle(), QString("Kestrova (v%1)").arg(kestrova::version_major));
         QCOMPARE(window.size(), QSize(800, 700));
         QCOMPARE(window.minimumSize(), QSize(800, 700));
         QCOMPARE(window.maximumSize(), QSize(800, 700));

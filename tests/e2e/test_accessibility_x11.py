@@ -17,12 +17,12 @@ import pyatspi
 from gi.repository import GLib
 
 import samples
-from x_session import XSession, require_tools
+from x_session import WINDOW_TITLE, XSession, require_tools
 
 VIEWER = DUMP = None
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 SCREEN, SCALE = "1280x1024", "1"
-TITLE = "Kestrova (v4)"
+TITLE = WINDOW_TITLE
 CONTROLS = {  # role and name of each control of the window, top to bottom
     ("image", "Kestrova logo"), ("label", "Kestrova"), ("push button", "Select Image or Video"),
     ("tree", "Metadata"), ("push button", "Help"), ("push button", "Copy Output to Clipboard")}
