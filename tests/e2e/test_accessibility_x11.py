@@ -55,15 +55,15 @@ class Events:
 
     def focused(self, role):
         """The last object of `role` that took the focus."""
-        for event in reversed(self.heard):
-            if event.type.startswith("object:state-changed:focused") and event.detail1 == 1 \
-                    and event.source.getRoleName() == role:
-                return event.source
-        return None
+        return self.last_to_become("focused", role)
 
     def shown(self, role):
+        """The last object of `role` that came on the screen."""
+        return self.last_to_become("showing", role)
+
+    def last_to_become(self, state, role):
         for event in reversed(self.heard):
-            if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
+            if event.type == f"object:state-changed:{state}" and event.detail1 == 1 \
                     and event.source.getRoleName() == role:
                 return event.source
         return None
