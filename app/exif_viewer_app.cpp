@@ -8,6 +8,7 @@
 #include "app/tree_items.h"
 #include "exiftool/exiftool_path.h"
 #include "exiftool/extraction.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,7 @@ ExifViewerApp::ExifViewerApp()
     : file_chooser_(open_file_dialog)
 {
     setWindowIcon(QIcon(resource_path(QStringLiteral("Kestrova.ico"))));
-    setWindowTitle(QStringLiteral("Kestrova (v4)"));
+    setWindowTitle(QStringLiteral("Kestrova (v%1)").arg(version_major));
     setFixedSize(800, 700);
     _setup_ui();
     _create_actions();
@@ -255,8 +256,16 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
     ExtractionOutcome outcome;
     {
         const BusyCursor busy;
-        outcome = run_extraction(EXIFTOOL_PATH, path_bytes(file_path));
+        outcome = run_extraction(EXIFTOOL_PATH(), path_bytes(file_path));
     }
+    show_rows(std::move(outcome));
+    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
+    // replayed now.
+    drop_pending_input();
+}
+
+void ExifViewerApp::show_rows(ExtractionOutcome outcome)
+{
     switch (outcome.kind) {
     case ExtractionOutcome::Kind::NoMetadata:
         _show_no_metadata();
@@ -268,9 +277,6 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
         _populate_tree(std::move(outcome.rows));
         break;
     }
-    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
-    // replayed now.
-    drop_pending_input();
 }
 
 void ExifViewerApp::_show_no_metadata() { show_status_row(no_metadata_outcome()); }
@@ -298,7 +304,7 @@ void ExifViewerApp::_populate_tree(TreeRows rows)
         namespaces.append(top_level_item(row));
     result_tree->addTopLevelItems(namespaces);
     result_tree->setUpdatesEnabled(true);
-    shown_ = { ExtractionOutcome::Kind::Grouped, std::move(rows), {} };
+    shown_ = grouped_outcome(std::move(rows));
 }
 
 void ExifViewerApp::copy_output_to_clipboard()

@@ -20,7 +20,8 @@ namespace kestrova {
 
 // The main window: header, file choice, file label, result tree, help and clipboard export.
 // Files come from the dialog, the command line or a drop; every copy is made from the rows it
-// shows, not read back from the tree.
+// shows, not read back from the tree. Its parts are found by their object names
+// ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
     // Shows a file-open dialog and returns the chosen path, or an empty text when cancelled.
@@ -29,31 +30,18 @@ public:
 
     ExifViewerApp();
 
+    // What the buttons do.
     void select_file();
     void show_help();
     void copy_output_to_clipboard();
-    void extract_metadata(const QString &file_path);
 
-    // Shows the file `path` as if it had been chosen in the dialog.
-    void open_file(const QString &path);
     // What the command line names, from the current folder: a file opens; a folder opens the
     // file dialog in it.
     void open_argument(const QString &argument);
-    // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
-    // with these even then: the tree would copy the text of its current cell.
-    void copy_selected_row();
-    void copy_selected_value();
-
-    // The three outcomes of an extraction, each replacing the whole content of result_tree.
-    void _show_no_metadata();
-    void _show_error(const QString &message);
-    void _populate_tree(TreeRows rows);
-
+    // Shows the outcome of an extraction, as the window does once ExifTool has answered.
+    void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
-
-    QLabel *file_label = nullptr;
-    QTreeWidget *result_tree = nullptr;
 
 private:
     void _setup_ui();
@@ -64,10 +52,24 @@ private:
     void _create_actions();
 
     void select_file_in(const QString &directory);
-    void show_tree_menu(const QPoint &position);
+    // Shows the file `path` as if it had been chosen in the dialog.
+    void open_file(const QString &path);
+    void extract_metadata(const QString &file_path);
+    // The three outcomes of an extraction, each replacing the whole content of result_tree.
+    void _show_no_metadata();
+    void _show_error(const QString &message);
+    void _populate_tree(TreeRows rows);
     void show_status_row(ExtractionOutcome outcome);
+
+    // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
+    // with these even then: the tree would copy the text of its current cell.
+    void copy_selected_row();
+    void copy_selected_value();
+    void show_tree_menu(const QPoint &position);
     [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
+    QLabel *file_label = nullptr;
+    QTreeWidget *result_tree = nullptr;
     FileChooser file_chooser_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
     QAction *copy_action_ = nullptr;

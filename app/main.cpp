@@ -10,10 +10,11 @@
 
 int main(int argc, char *argv[])
 {
-    // ExifTool's start (Perl loading it) takes about as long as Qt's own start-up (the display
-    // connection, plugins, fonts, building the window), so the probe starts first and runs beside
-    // it. It is answered, and its client closed, before anything is shown.
-    kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH);
+    // Where ExifTool is, found before anything else runs. Its start (Perl loading it) takes about
+    // as long as Qt's own start-up (the display connection, plugins, fonts, building the window),
+    // so the probe starts next and runs beside it. It is answered, and its client closed, before
+    // anything is shown.
+    kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH());
     QApplication application(argc, argv);
     kestrova::apply_theme(application);
     kestrova::ExifViewerApp window;

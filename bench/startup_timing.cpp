@@ -4,6 +4,8 @@
 // stand-in ExifTool that answers at once (Qt's start-up and the viewer's own work), and loading
 // Qt's libraries alone.
 //   startup_timing VIEWER BARE_WINDOW [RUNS]      (with DISPLAY set and a window manager running)
+#include "version.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -205,6 +207,7 @@ int main(int argc, char *argv[])
         }
         stop(pid);
     };
+    const std::string viewer_title = "Kestrova (v" + std::to_string(kestrova::version_major) + ")";
     const std::vector<std::function<void()>> measures {
         [&] {
             const auto start = Clock::now();
@@ -217,8 +220,8 @@ int main(int argc, char *argv[])
             libraries.push_back(ms_since(start));
         },
         [&] { window_run(bare, bare_program, "Bare window", std::nullopt, false); },
-        [&] { window_run(viewer, viewer_program, "Kestrova (v4)", std::nullopt, true); },
-        [&] { window_run(viewer_stand_in, viewer_program, "Kestrova (v4)", stand_in_path, false); },
+        [&] { window_run(viewer, viewer_program, viewer_title.c_str(), std::nullopt, true); },
+        [&] { window_run(viewer_stand_in, viewer_program, viewer_title.c_str(), stand_in_path, false); },
     };
     for (int i = 0; i < runs; ++i) // each round starts with the next one, so none always runs first
         for (std::size_t j = 0; j < measures.size(); ++j)

@@ -47,10 +47,15 @@ long resident_kb()
 
 // Paints the window now, the tree's rows included: repainting a widget paints none of the
 // children that cover it, and the rows lie in the tree's viewport.
+QTreeWidget *tree(const ExifViewerApp &window)
+{
+    return window.findChild<QTreeWidget *>(QStringLiteral("result_tree"));
+}
+
 void paint(ExifViewerApp &window)
 {
     window.repaint();
-    window.result_tree->viewport()->repaint();
+    tree(window)->viewport()->repaint();
 }
 
 // The viewer's own command, run by hand.
@@ -85,7 +90,7 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
     const double added = median_ms(runs, [&] {
         const ExtractionOutcome outcome
             = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
-        window._populate_tree(outcome.rows);
+        window.show_rows(outcome);
         paint(window);
     });
     std::sort(own.begin(), own.end());
@@ -106,16 +111,16 @@ void long_value_repaint(ExifViewerApp &window, int runs)
     reply += "]}]";
     const ExtractionOutcome outcome
         = outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
-    window._populate_tree(outcome.rows);
-    window.result_tree->expandAll();
+    window.show_rows(outcome);
+    tree(window)->expandAll();
     qsizetype longest = 0;
     for (const TopLevelRow &row : outcome.rows)
         for (const TagRow &tag : row.children)
             longest = std::max(longest, tag.value.size());
-    const double repaint = median_ms(runs, [&] { window.result_tree->viewport()->repaint(); });
+    const double repaint = median_ms(runs, [&] { tree(window)->viewport()->repaint(); });
     std::printf("tree repainted with a value of %.1f million characters shown: %.1f ms\n",
         static_cast<double>(longest) / 1e6, repaint);
-    window.result_tree->clear();
+    tree(window)->clear();
 }
 
 } // namespace
@@ -153,15 +158,15 @@ int main(int argc, char *argv[])
             rows += 1 + row.children.size();
         for (int i = 0; i < 5; ++i) {
             fills.push_back(median_ms(1, [&] {
-                window._populate_tree(outcome.rows);
+                window.show_rows(outcome);
                 paint(window);
             }));
             clears.push_back(median_ms(1, [&] {
-                window.result_tree->clear();
+                tree(window)->clear();
                 paint(window);
             }));
         }
-        window._populate_tree(outcome.rows);
+        window.show_rows(outcome);
         paint(window);
     }
     std::sort(fills.begin(), fills.end());

@@ -6,6 +6,7 @@
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
+#include "version.h"
 
 #include <QIODevice>
 
@@ -86,8 +87,9 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         return output.write(QString::fromLatin1(usage) + u'\n' + QString::fromLatin1(help)) ? dump_succeeded
                                                                                             : write_failed(err, output);
     case CommandLine::Action::Version:
-        return output.write(QStringLiteral("kestrova-dump " KESTROVA_VERSION "\n")) ? dump_succeeded
-                                                                                    : write_failed(err, output);
+        return output.write(QStringLiteral("kestrova-dump %1\n").arg(QLatin1StringView(version)))
+            ? dump_succeeded
+            : write_failed(err, output);
     case CommandLine::Action::UsageError:
         if (!line.problem.isEmpty())
             output.message(line.problem);

@@ -12,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Where ExifTool is, found before anything else runs, as in the viewer.
+    const QString &exiftool = kestrova::EXIFTOOL_PATH();
     kestrova::prepare_process();
     kestrova::stop_exiftool_on_termination_signals();
     const QByteArrayList arguments = kestrova::program_arguments(argc, argv);
@@ -23,7 +25,7 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QIODevice> out = kestrova::open_standard_stream(1);
     const std::unique_ptr<QIODevice> err = kestrova::open_standard_stream(2);
     kestrova::DumpSetting setting;
-    setting.exiftool = kestrova::EXIFTOOL_PATH;
+    setting.exiftool = exiftool;
     setting.terminals = { kestrova::is_terminal(stdout), kestrova::is_terminal(stderr) };
     setting.processors = QThread::idealThreadCount();
     int status = kestrova::run_dump(arguments, *out, *err, setting);

@@ -42,6 +42,10 @@ QString get_exiftool_path()
         system_name(), packaged_resource_dir(), QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
 }
 
-const QString EXIFTOOL_PATH = get_exiftool_path();
+const QString &EXIFTOOL_PATH()
+{
+    static const QString path = get_exiftool_path();
+    return path;
+}
 
 } // namespace kestrova

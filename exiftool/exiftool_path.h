@@ -16,7 +16,8 @@ namespace kestrova {
 // The answer for this run.
 [[nodiscard]] QString get_exiftool_path();
 
-// The path or bare name of the ExifTool executable, fixed when the program is loaded.
-extern const QString EXIFTOOL_PATH;
+// The path or bare name of the ExifTool executable, found at the first call and the same for
+// the whole run. The programs call it first thing, before anything else can change what it finds.
+[[nodiscard]] const QString &EXIFTOOL_PATH();
 
 } // namespace kestrova

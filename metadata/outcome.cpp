@@ -53,6 +53,8 @@ QString kind_name(const JsonValue &value)
 
 } // namespace
 
+ExtractionOutcome grouped_outcome(TreeRows rows) { return { ExtractionOutcome::Kind::Grouped, std::move(rows), {} }; }
+
 ExtractionOutcome no_metadata_outcome()
 {
     return { ExtractionOutcome::Kind::NoMetadata, { { no_metadata_text.toString(), {} } }, {} };
@@ -100,7 +102,7 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
         failed.exiftool_error = std::move(exiftool_error);
         return failed;
     }
-    return { ExtractionOutcome::Kind::Grouped, ordered_rows(group_metadata(std::move(*metadata))), {} };
+    return grouped_outcome(ordered_rows(group_metadata(std::move(*metadata))));
 }
 
 } // namespace kestrova

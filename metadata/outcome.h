@@ -24,6 +24,7 @@ struct ExtractionOutcome {
     bool operator==(const ExtractionOutcome &) const = default;
 };
 
+[[nodiscard]] ExtractionOutcome grouped_outcome(TreeRows rows);
 [[nodiscard]] ExtractionOutcome no_metadata_outcome();
 
 // The error row: failure_prefix followed by `description`, kept on one line.

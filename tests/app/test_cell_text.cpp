@@ -2,6 +2,7 @@
 // the tooltip still have the text.
 #include "app/cell_text_delegate.h"
 #include "app/exif_viewer_app.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,24 +101,25 @@ private slots:
         const QString long_line = "['" + line_of(2'000'000) + "']";
         const QString many_lines = QString("observation\n").repeated(1000);
         ExifViewerApp window;
-        window._populate_tree({ { "XMP", { { "XMP-dc:Subject", long_line }, { "XMP-dc:Description", many_lines } } } });
+        window.show_rows(
+            grouped_outcome({ { "XMP", { { "XMP-dc:Subject", long_line }, { "XMP-dc:Description", many_lines } } } }));
         RecordingStyle style;
-        window.result_tree->setStyle(&style);
-        window.result_tree->expandAll();
+        result_tree(window)->setStyle(&style);
+        result_tree(window)->expandAll();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.result_tree->viewport()->repaint();
-        window.result_tree->resizeColumnToContents(1);
+        result_tree(window)->viewport()->repaint();
+        result_tree(window)->resizeColumnToContents(1);
 
         QVERIFY2(style.longest <= cell_character_limit + 1, qPrintable(QString::number(style.longest)));
         QVERIFY2(style.most_lines <= cell_line_limit, qPrintable(QString::number(style.most_lines)));
-        QVERIFY(window.result_tree->visualItemRect(window.result_tree->topLevelItem(0)->child(0)).height()
-            < window.result_tree->viewport()->height());
+        QVERIFY(result_tree(window)->visualItemRect(result_tree(window)->topLevelItem(0)->child(0)).height()
+            < result_tree(window)->viewport()->height());
 
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
             "--- XMP ---\nXMP-dc:Subject: " + long_line + "\nXMP-dc:Description: " + many_lines + "\n");
-        window.result_tree->setStyle(nullptr);
+        result_tree(window)->setStyle(nullptr);
     }
 
     void tooltip_for_a_value_not_shown_whole_data() const
@@ -138,11 +140,11 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, tooltip);
         ExifViewerApp window;
-        window._populate_tree({ { "XMP", { { "Description", value } } } });
-        window.result_tree->expandAll();
+        window.show_rows(grouped_outcome({ { "XMP", { { "Description", value } } } }));
+        result_tree(window)->expandAll();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(tooltip_over(window.result_tree, window.result_tree->topLevelItem(0)->child(0)), tooltip);
+        QCOMPARE(tooltip_over(result_tree(window), result_tree(window)->topLevelItem(0)->child(0)), tooltip);
     }
 };
 

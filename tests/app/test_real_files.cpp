@@ -2,6 +2,7 @@
 // the three outcomes, the label shows the path literally, and the file is left as it was.
 #include "app/exif_viewer_app.h"
 #include "tree_picture.h"
+#include "window_parts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -210,9 +211,9 @@ private slots:
         ExifViewerApp window;
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
-        QCOMPARE(window.file_label->text(), "Selected File: " + QString(path).replace(u'\n', QChar(0x240A)));
-        QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
-        const QStringList shown = picture(window.result_tree);
+        QCOMPARE(file_label(window)->text(), "Selected File: " + QString(path).replace(u'\n', QChar(0x240A)));
+        QCOMPARE(file_label(window)->textFormat(), Qt::PlainText);
+        const QStringList shown = picture(result_tree(window));
         // A FIFO that ExifTool read (13) shows what came through it; one it refused (12), its error.
         if (writer && writer->fed())
             expected = "  FileType = JPEG";
@@ -244,7 +245,7 @@ private slots:
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
         qputenv("PATH", old_path);
-        QCOMPARE(picture(window.result_tree), QStringList { "Failed to extract metadata: Error opening file" });
+        QCOMPARE(picture(result_tree(window)), QStringList { "Failed to extract metadata: Error opening file" });
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
+#include "version.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,7 +71,7 @@ private slots:
         ExifViewerApp window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QString("Kestrova (v4)"));
+        QCOMPARE(window.windowTitle(), QString("Kestrova (v%1)").arg(kestrova::version_major));
         QCOMPARE(window.size(), QSize(800, 700));
         QCOMPARE(window.minimumSize(), QSize(800, 700));
         QCOMPARE(window.maximumSize(), QSize(800, 700));
@@ -81,8 +83,7 @@ private slots:
         auto *help = window.findChild<QPushButton *>("help_button");
         auto *copy = window.findChild<QPushButton *>("copy_button");
         QVERIFY(header && logo && title && select && help && copy);
-        QCOMPARE(window.findChild<QLabel *>("file_label"), window.file_label);
-        QCOMPARE(window.findChild<QTreeWidget *>("result_tree"), window.result_tree);
+        QVERIFY(file_label(window) && result_tree(window));
 
         // Top to bottom: the header, the select button, the file label, the tree, Help and copy;
         // 10 pixels more than the layout's own spacing after each of the first three.
@@ -90,9 +91,9 @@ private slots:
         const auto gap
             = [](const QRect &above, const QWidget *below) { return below->geometry().top() - above.bottom() - 1; };
         QCOMPARE(gap(header->geometry(), select), spacing + 10);
-        QCOMPARE(gap(select->geometry(), window.file_label), spacing + 10);
-        QCOMPARE(gap(window.file_label->geometry(), window.result_tree), spacing + 10);
-        QCOMPARE(gap(window.result_tree->geometry(), help), spacing);
+        QCOMPARE(gap(select->geometry(), file_label(window)), spacing + 10);
+        QCOMPARE(gap(file_label(window)->geometry(), result_tree(window)), spacing + 10);
+        QCOMPARE(gap(result_tree(window)->geometry(), help), spacing);
         QCOMPARE(gap(help->geometry(), copy), spacing);
 
         // The header: logo, then title, side by side and centred as a whole.
@@ -106,16 +107,16 @@ private slots:
         QCOMPARE(window.layout()->itemAt(window.layout()->indexOf(select))->alignment(), Qt::AlignCenter);
         QCOMPARE(select->width(), select->sizeHint().width());
 
-        QCOMPARE(window.file_label->text(), QString("No file selected"));
-        QCOMPARE(window.file_label->alignment(), Qt::AlignCenter);
-        QCOMPARE(window.file_label->textFormat(), Qt::PlainText);
+        QCOMPARE(file_label(window)->text(), QString("No file selected"));
+        QCOMPARE(file_label(window)->alignment(), Qt::AlignCenter);
+        QCOMPARE(file_label(window)->textFormat(), Qt::PlainText);
 
-        QCOMPARE(window.result_tree->columnCount(), 2);
-        QCOMPARE(window.result_tree->headerItem()->text(0), QString("Tag"));
-        QCOMPARE(window.result_tree->headerItem()->text(1), QString("Value"));
-        QCOMPARE(window.result_tree->columnWidth(0), 300);
-        QVERIFY(!window.result_tree->isSortingEnabled());
-        QCOMPARE(window.result_tree->topLevelItemCount(), 0);
+        QCOMPARE(result_tree(window)->columnCount(), 2);
+        QCOMPARE(result_tree(window)->headerItem()->text(0), QString("Tag"));
+        QCOMPARE(result_tree(window)->headerItem()->text(1), QString("Value"));
+        QCOMPARE(result_tree(window)->columnWidth(0), 300);
+        QVERIFY(!result_tree(window)->isSortingEnabled());
+        QCOMPARE(result_tree(window)->topLevelItemCount(), 0);
 
         QCOMPARE(help->text(), QString("Help"));
         QCOMPARE(help->toolTip(), QString("Show Log Folder Location Guide"));
@@ -125,8 +126,8 @@ private slots:
         QCOMPARE(copy->text(), QString("Copy Output to Clipboard"));
         QCOMPARE(copy->sizePolicy(), QPushButton().sizePolicy());
         // The Help and copy buttons span the window's width; the select button does not.
-        QCOMPARE(help->width(), window.result_tree->width());
-        QCOMPARE(copy->width(), window.result_tree->width());
+        QCOMPARE(help->width(), result_tree(window)->width());
+        QCOMPARE(copy->width(), result_tree(window)->width());
         QVERIFY(select->width() < help->width());
     }
 
@@ -207,14 +208,14 @@ private slots:
         QCOMPARE(filter,
             QString(
                 "Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)"));
-        QCOMPARE(window.file_label->text(), QString("Selected File: /p/<b>a</b>.jpg"));
+        QCOMPARE(file_label(window)->text(), QString("Selected File: /p/<b>a</b>.jpg"));
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
-        QCOMPARE(picture(window.result_tree),
+        QCOMPARE(picture(result_tree(window)),
             (QStringList { "File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite",
                 "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg",
                 "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
-        for (int i = 0; i < window.result_tree->topLevelItemCount(); ++i)
-            QVERIFY(!window.result_tree->topLevelItem(i)->isExpanded());
+        for (int i = 0; i < result_tree(window)->topLevelItemCount(); ++i)
+            QVERIFY(!result_tree(window)->topLevelItem(i)->isExpanded());
 
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -251,10 +252,10 @@ private slots:
         window.set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
         QGuiApplication::clipboard()->setText("something else");
         window.select_file();
-        QCOMPARE(picture(window.result_tree), rows);
+        QCOMPARE(picture(result_tree(window)), rows);
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
-        QVERIFY(window.result_tree->hasFocus());
+        QVERIFY(result_tree(window)->hasFocus());
     }
 
     void input_made_while_exiftool_works_is_dropped() const
@@ -287,7 +288,7 @@ private slots:
         post_click(select);
         QCoreApplication::processEvents();
         QCOMPARE(dialogs, 3);
-        QCOMPARE(picture(window.result_tree).first(), QString("File"));
+        QCOMPARE(picture(result_tree(window)).first(), QString("File"));
     }
 
     void cancelling_changes_nothing() const
@@ -297,16 +298,16 @@ private slots:
         ExifViewerApp window;
         window.set_file_chooser([](auto...) { return QString(); });
         window.select_file();
-        QCOMPARE(window.file_label->text(), QString("No file selected"));
-        QCOMPARE(window.result_tree->topLevelItemCount(), 0);
+        QCOMPARE(file_label(window)->text(), QString("No file selected"));
+        QCOMPARE(result_tree(window)->topLevelItemCount(), 0);
         QVERIFY(exiftool.received_arguments().isEmpty());
 
         window.set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
         window.select_file();
         window.set_file_chooser([](auto...) { return QString(); });
         window.select_file();
-        QCOMPARE(window.file_label->text(), QString("Selected File: /p/a.jpg"));
-        QCOMPARE(picture(window.result_tree), QStringList { "No metadata found." });
+        QCOMPARE(file_label(window)->text(), QString("Selected File: /p/a.jpg"));
+        QCOMPARE(picture(result_tree(window)), QStringList { "No metadata found." });
     }
 
     void a_long_path_keeps_the_window_size() const
@@ -320,23 +321,24 @@ private slots:
         window.select_file();
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), QSize(800, 700));
-        QCOMPARE(window.file_label->text(), "Selected File: " + path);
-        QVERIFY(!window.file_label->wordWrap());
-        QVERIFY(window.file_label->width() < window.width());
+        QCOMPARE(file_label(window)->text(), "Selected File: " + path);
+        QVERIFY(!file_label(window)->wordWrap());
+        QVERIFY(file_label(window)->width() < window.width());
     }
 
     // The copy is made from the rows shown, whichever of the three outcomes put them there.
     void copy_follows_the_outcome_shown() const
     {
         ExifViewerApp window;
-        window._populate_tree({ { "File", { { "FileType", "JPEG" } } }, { "XMP", { { "Title", "a\nb" } } } });
+        window.show_rows(
+            grouped_outcome({ { "File", { { "FileType", "JPEG" } } }, { "XMP", { { "Title", "a\nb" } } } }));
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(),
             QString("--- File ---\nFileType: JPEG\n\n--- XMP ---\nTitle: a\nb\n"));
-        window._show_error("Failed to extract metadata: x");
+        window.show_rows(failed_outcome(u"x"));
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- Failed to extract metadata: x ---\n"));
-        window._show_no_metadata();
+        window.show_rows(no_metadata_outcome());
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- No metadata found. ---\n"));
     }

@@ -7,6 +7,7 @@
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
+#include "window_parts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -47,7 +48,7 @@ struct ShownWindow {
 
     [[nodiscard]] QTreeWidgetItem *row(int top, int tag = -1) const
     {
-        QTreeWidgetItem *item = window.result_tree->topLevelItem(top);
+        QTreeWidgetItem *item = result_tree(window)->topLevelItem(top);
         return tag < 0 ? item : item->child(tag);
     }
     [[nodiscard]] QWidget *widget(const char *name) const { return window.findChild<QWidget *>(name); }
@@ -139,7 +140,7 @@ private slots:
         QFETCH(QString, expected);
         ShownWindow shown(reply);
         shown.window.select_file();
-        shown.window.result_tree->setCurrentItem(shown.row(top, tag));
+        result_tree(shown.window)->setCurrentItem(shown.row(top, tag));
         QWidget *focused = shown.widget(qPrintable(focus));
         focused->setFocus();
         QTest::keySequence(focused, QKeySequence::Copy);
@@ -151,7 +152,7 @@ private slots:
     void copy_takes_the_selected_row_only() const
     {
         ShownWindow shown;
-        QTreeWidget *tree = shown.window.result_tree;
+        QTreeWidget *tree = result_tree(shown.window);
         QGuiApplication::clipboard()->setText("kept");
         tree->setFocus();
         QTest::keySequence(tree, QKeySequence::Copy); // an empty tree
@@ -196,7 +197,7 @@ private slots:
         QFETCH(QString, expected);
         ShownWindow shown;
         shown.window.select_file();
-        QTreeWidget *tree = shown.window.result_tree;
+        QTreeWidget *tree = result_tree(shown.window);
         tree->expandAll();
         const QPoint at
             = top < 0 ? QPoint(10, tree->viewport()->height() - 5) : tree->visualItemRect(shown.row(top, tag)).center();
@@ -217,11 +218,11 @@ private slots:
     {
         ShownWindow shown;
         shown.window.select_file();
-        shown.window.result_tree->setFocus();
-        shown.window.result_tree->setCurrentItem(shown.row(0));
+        result_tree(shown.window)->setFocus();
+        result_tree(shown.window)->setCurrentItem(shown.row(0));
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
-        QTest::keyClick(shown.window.result_tree, Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(seen, (QStringList { "Copy", "Copy All" }));
     }
 
@@ -240,7 +241,7 @@ private slots:
 
         QTest::keySequence(focused, QKeySequence::Open);
         QCOMPARE(shown.dialogs, 1);
-        QCOMPARE(picture(shown.window.result_tree).first(), QString("File"));
+        QCOMPARE(picture(result_tree(shown.window)).first(), QString("File"));
 
         focused->setFocus();
         QTest::keySequence(focused, QKeySequence(QStringLiteral("Ctrl+Shift+C")));
@@ -289,9 +290,9 @@ private slots:
         ShownWindow window;
         window.window.open_argument(argument);
         QCOMPARE(window.dialogs, 0);
-        QCOMPARE(window.window.file_label->text(), "Selected File: " + dir.path() + shown);
+        QCOMPARE(file_label(window.window)->text(), "Selected File: " + dir.path() + shown);
         QCOMPARE(window.exiftool.received_arguments().last(), dir.path() + shown);
-        QCOMPARE(picture(window.window.result_tree).first(), QString("File"));
+        QCOMPARE(picture(result_tree(window.window)).first(), QString("File"));
     }
 
     void a_folder_from_the_command_line_opens_the_dialog_there() const
@@ -307,7 +308,7 @@ private slots:
         });
         shown.window.open_argument("photos");
         QCOMPARE(directory, dir.filePath("photos"));
-        QCOMPARE(shown.window.file_label->text(), QString("No file selected"));
+        QCOMPARE(file_label(shown.window)->text(), QString("No file selected"));
         QVERIFY(shown.exiftool.received_arguments().isEmpty());
     }
 
@@ -336,10 +337,10 @@ private slots:
         QCOMPARE(drag_and_drop(&shown.window, data), !opened.isEmpty());
         QCOMPARE(dropped_file(data).value_or(QString()), opened);
         if (opened.isEmpty()) {
-            QCOMPARE(shown.window.file_label->text(), QString("No file selected"));
+            QCOMPARE(file_label(shown.window)->text(), QString("No file selected"));
             QVERIFY(shown.exiftool.received_arguments().isEmpty());
         } else {
-            QCOMPARE(shown.window.file_label->text(), "Selected File: " + opened);
+            QCOMPARE(file_label(shown.window)->text(), "Selected File: " + opened);
             QCOMPARE(shown.exiftool.received_arguments().last(), opened);
         }
     }
@@ -359,26 +360,26 @@ private slots:
         });
         shown.window.select_file();
         QCoreApplication::processEvents();
-        QCOMPARE(shown.window.file_label->text(), QString("Selected File: /p/a.jpg"));
+        QCOMPARE(file_label(shown.window)->text(), QString("Selected File: /p/a.jpg"));
         QCOMPARE(shown.exiftool.received_arguments().last(), QString("/p/a.jpg"));
     }
 
     void the_label_keeps_to_one_line() const
     {
         ShownWindow shown;
-        const int height = shown.window.file_label->height();
+        const int height = file_label(shown.window)->height();
         shown.chosen = "/p/one\ntwo\r\n\tthree\u2028four\x7f.jpg";
         shown.window.select_file();
         QCoreApplication::processEvents();
-        QCOMPARE(shown.window.file_label->text(),
+        QCOMPARE(file_label(shown.window)->text(),
             QString("Selected File: /p/one\u240atwo\u240d\u240a\u2409three\ufffdfour\u2421.jpg"));
-        QCOMPARE(shown.window.file_label->height(), height);
+        QCOMPARE(file_label(shown.window)->height(), height);
         QCOMPARE(shown.exiftool.received_arguments().last(), shown.chosen);
 
         // The tooltip holds the name whole, as text.
         shown.chosen = "/p/<b>a</b>\n.jpg";
         shown.window.select_file();
-        QCOMPARE(shown.window.file_label->toolTip(), plain_tooltip(shown.chosen));
+        QCOMPARE(file_label(shown.window)->toolTip(), plain_tooltip(shown.chosen));
         QVERIFY(plain_tooltip(shown.chosen).contains("&lt;b&gt;a&lt;/b&gt;\n.jpg"));
     }
 
@@ -405,9 +406,9 @@ private slots:
     {
         ShownWindow shown("[{\"XMP:Title\":\"one\\ntwo\",\"XMP:Long\":[\"" + QByteArray(5000, 'x') + "\"]}]");
         shown.window.select_file();
-        shown.window.result_tree->expandAll();
+        result_tree(shown.window)->expandAll();
         QAccessibleTableInterface *table
-            = QAccessible::queryAccessibleInterface(shown.window.result_tree)->tableInterface();
+            = QAccessible::queryAccessibleInterface(result_tree(shown.window))->tableInterface();
         QVERIFY(table != nullptr);
         const auto cell = [&](int row, int column) { return table->cellAt(row, column); };
         QCOMPARE(cell(0, 0)->text(QAccessible::Name), QString("XMP"));

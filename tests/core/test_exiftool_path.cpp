@@ -60,7 +60,7 @@ private slots:
     void this_run_is_a_development_run() const
     {
         QVERIFY(!packaged_resource_dir().has_value());
-        QCOMPARE(EXIFTOOL_PATH, development_run_exiftool);
+        QCOMPARE(EXIFTOOL_PATH(), development_run_exiftool);
     }
 
     void package_found_beside_the_executable() const

@@ -17,12 +17,12 @@ import pyatspi
 from gi.repository import GLib
 
 import samples
-from x_session import XSession, require_tools
+from x_session import WINDOW_TITLE, XSession, require_tools
 
 VIEWER = DUMP = None
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 SCREEN, SCALE = "1280x1024", "1"
-TITLE = "Kestrova (v4)"
+TITLE = WINDOW_TITLE
 CONTROLS = {  # role and name of each control of the window, top to bottom
     ("image", "Kestrova logo"), ("label", "Kestrova"), ("push button", "Select Image or Video"),
     ("tree", "Metadata"), ("push button", "Help"), ("push button", "Copy Output to Clipboard")}
@@ -55,15 +55,15 @@ class Events:
 
     def focused(self, role):
         """The last object of `role` that took the focus."""
-        for event in reversed(self.heard):
-            if event.type.startswith("object:state-changed:focused") and event.detail1 == 1 \
-                    and event.source.getRoleName() == role:
-                return event.source
-        return None
+        return self.last_to_become("focused", role)
 
     def shown(self, role):
+        """The last object of `role` that came on the screen."""
+        return self.last_to_become("showing", role)
+
+    def last_to_become(self, state, role):
         for event in reversed(self.heard):
-            if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
+            if event.type == f"object:state-changed:{state}" and event.detail1 == 1 \
                     and event.source.getRoleName() == role:
                 return event.source
         return None

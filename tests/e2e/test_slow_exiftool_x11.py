@@ -9,10 +9,10 @@ import sys
 import tempfile
 import unittest
 
-from x_session import XSession, require_tools
+from x_session import WINDOW_TITLE, XSession, require_tools
 
 VIEWER = None
-TITLE = "Kestrova (v4)"
+TITLE = WINDOW_TITLE
 NOT_ANSWERING = "ExifTool Did Not Answer"
 NOT_FOUND = "ExifTool Not Found"
 

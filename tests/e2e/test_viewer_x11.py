@@ -8,10 +8,10 @@ import tempfile
 import unittest
 
 import samples
-from x_session import XSession, require_tools
+from x_session import WINDOW_TITLE, XSession, require_tools
 
 VIEWER = DUMP = DRAG_SOURCE = None
-TITLE = "Kestrova (v4)"
+TITLE = WINDOW_TITLE
 
 
 def file_state(path):

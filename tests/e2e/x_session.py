@@ -1,10 +1,22 @@
 """A private X display with a window manager, and the small X tools the tests drive it with."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
+
+
+def project_version():
+    """The version that project(VERSION) sets in the top CMakeLists.txt, as the programs have it."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt"),
+              encoding="utf-8") as cmake:
+        return re.search(r"^project\(Kestrova VERSION ([0-9.]+)", cmake.read(), re.MULTILINE).group(1)
+
+
+# The viewer window's title, which names the major version.
+WINDOW_TITLE = f"Kestrova (v{project_version().split('.')[0]})"
 
 
 class XSession:

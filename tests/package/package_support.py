@@ -10,9 +10,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 import samples  # noqa: E402  (tests/e2e)
-from x_session import XSession  # noqa: E402,F401  (tests/e2e)
+from x_session import WINDOW_TITLE, XSession  # noqa: E402,F401  (tests/e2e)
 
-TITLE = "Kestrova (v4)"
+TITLE = WINDOW_TITLE
 ACCENT = (0x00, 0xBC, 0xD4)  # the cyan of the logo's wings and of the buttons
 
 
