@@ -17,7 +17,13 @@ ExifToolSessions::ExifToolSessions(QString exiftool, ExifToolOptions options)
 {
 }
 
-ExifToolSessions::~ExifToolSessions() = default;
+ExifToolSessions::~ExifToolSessions()
+{
+    // All at once, as each ExifTool takes a few milliseconds to end (15 of them one after
+    // another: a third of a run over 139 files).
+    for (const std::unique_ptr<ExifToolSession> &session : sessions_)
+        session->begin_ending();
+}
 
 ExifToolSession &ExifToolSessions::at(std::size_t index)
 {
@@ -89,11 +95,15 @@ private:
         std::optional<ExtractionOutcome> outcome;
     };
 
-    // Outcomes may run ahead of the one delivered next by this many items, no more.
-    std::size_t window_limit() const { return 4 * jobs_; }
-    // Each ExifTool gets its next file before it has answered the one it reads, so that it
-    // never waits for this program between two files.
-    static constexpr std::size_t commands_per_session = 2;
+    // Outcomes may run ahead of the one delivered next by this many items, no more. Files
+    // differ in ExifTool's time, and a busy machine holds one ExifTool back now and then: with
+    // less room than this, the others then stop for want of files (measured on 15 processors:
+    // with 4 items each, every ExifTool waited a tenth of its time).
+    std::size_t window_limit() const { return 16 * jobs_; }
+    // Each ExifTool has two more files waiting in its stream while it reads one, so that it
+    // never waits for this program between two files, even when a busy machine keeps this
+    // program from reading a reply at once.
+    static constexpr std::size_t commands_per_session = 3;
 
     bool done() const { return stopped_ || (source_ended_ && window_.empty()); }
 

@@ -47,6 +47,9 @@ public:
     CommandId send(const QByteArrayList &arguments);
     // Commands sent and not yet answered.
     [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
+    // Asks an ExifTool that has no command in flight to end, without waiting for it, so that
+    // several end side by side; the session is then only destroyed, which waits for the end.
+    void begin_ending();
 
 signals:
     void answered(kestrova::CommandId id, const kestrova::ExifToolReply &reply);
@@ -84,6 +87,7 @@ private:
     MarkedStream errors_;
     CommandId last_id_ = 0;
     quint32 marker_number_;
+    bool ending_ = false; // asked to end, by begin_ending
 };
 
 } // namespace kestrova
