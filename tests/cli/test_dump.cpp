@@ -614,6 +614,45 @@ private slots:
         QVERIFY(one_file_folder.out.startsWith("==> " + top + "/sub/c.txt <==\n"));
     }
 
+    // One file that takes the real ExifTool far longer than the others (an XMP file of a
+    // 300 kB reply) holds back none of them, wherever it stands, and keeps its place.
+    void a_slow_file_keeps_its_place_among_quick_ones_data() const
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QByteArray>("jobs");
+        for (const int place : { 0, 5, 11 })
+            for (const char *jobs : { "2", "3" })
+                QTest::addRow("at %d of 12, %s jobs", place, jobs) << place << QByteArray(jobs);
+    }
+    void a_slow_file_keeps_its_place_among_quick_ones() const
+    {
+        QFETCH(int, place);
+        QFETCH(QByteArray, jobs);
+        QTemporaryDir dir;
+        QByteArray fields;
+        for (int i = 0; i < 4000; ++i)
+            fields += "<kv:F" + QByteArray::number(i) + ">Kestrel observation " + QByteArray::number(i) + "</kv:F"
+                + QByteArray::number(i) + ">";
+        QByteArrayList arguments { "-q", "--jobs", jobs };
+        QByteArray expected;
+        for (int i = 0; i < 12; ++i) {
+            const QString path = dir.filePath(i == place ? "slow.xmp" : QString("quick-%1.txt").arg(i));
+            write_file(path,
+                i == place ? "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                             "xmlns:kv='http://example.org/kestrova/1.0/'>"
+                        + fields + "</rdf:Description></rdf:RDF></x:xmpmeta>"
+                           : "note " + QByteArray::number(i) + "\n");
+            settle_access_time(path);
+            arguments << QFile::encodeName(path);
+            expected += clipboard_text(run_extraction("exiftool", QFile::encodeName(path)).rows).toUtf8();
+        }
+        QVERIFY(expected.count("XMP-kv:F") == 4000);
+        const Dump together = dump("exiftool", arguments);
+        QCOMPARE(together.status, 0);
+        QCOMPARE(together.out, expected);
+    }
+
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.
     void same_text_as_one_exiftool_per_file() const
     {
