@@ -98,7 +98,7 @@ private:
     // Outcomes may run ahead of the one delivered next by this many items, no more. Files
     // differ in ExifTool's time, and a busy machine holds one ExifTool back now and then: with
     // less room than this, the others then stop for want of files (measured on 15 processors:
-    // with 4 items each, every ExifTool waited a tenth of its time).
+    // with 4 items each, every ExifTool waited for want of files 7 to 10 % of its time).
     std::size_t window_limit() const { return 16 * jobs_; }
     // Each ExifTool has two more files waiting in its stream while it reads one, so that it
     // never waits for this program between two files, even when a busy machine keeps this
