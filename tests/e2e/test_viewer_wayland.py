@@ -83,7 +83,7 @@ class TestUnderWeston(ViewerOnWayland):
                 # The title bar Qt draws, above the select button and clear of the title and the
                 # buttons of the bar, takes its colours from the theme: nothing light there.
                 x = select[3] + (copy[3] - select[3]) // 3
-                light = [y for y in range(select[0]) if is_light(image.pixel(x, y))]
+                light = [y for y in range(weston.panel_height, select[0]) if is_light(image.pixel(x, y))]
                 self.assertEqual(light, [], f"light pixels above the window at x={x}")
                 self.assertEqual(app_id_of(wayland_log(log)), [APP_ID])
 
