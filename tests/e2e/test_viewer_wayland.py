@@ -119,7 +119,7 @@ class TestUnderSway(ViewerOnWayland):
     session runs it, the viewer and the tools as an unprivileged user."""
 
     def start_viewer(self, sway, *arguments):
-        viewer, logo, icon = sway.reachable(VIEWER, os.path.join(RESOURCES, "Kestrova.png"),
+        viewer, *_ = sway.reachable(VIEWER, os.path.join(RESOURCES, "Kestrova.png"),
                                             os.path.join(RESOURCES, "Kestrova.ico"))
         sway.start([viewer, *arguments], cwd=os.path.dirname(viewer))
         return wait_for(lambda: sway.window_titled(WINDOW_TITLE), "the viewer's window")
