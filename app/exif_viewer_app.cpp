@@ -136,8 +136,6 @@ void ExifViewerApp::_setup_ui()
     layout->addWidget(help_button);
 
     layout->addWidget(_create_copy_button());
-
-    folder_note_ = new FolderNote(this);
 }
 
 QHBoxLayout *ExifViewerApp::_create_header()
@@ -248,7 +246,8 @@ void ExifViewerApp::show_file(const QString &path, const std::optional<FolderPla
     // A name's line feeds would grow the label until the tree had no room left.
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
     file_label->setToolTip(plain_tooltip(place ? path + u'\n' + place_text(*place) : path));
-    folder_note_->hide();
+    delete folder_note_;
+    folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
     shown_file_ = path;
@@ -263,9 +262,11 @@ void ExifViewerApp::step_file(FolderStep step)
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
-        folder_note_->show_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                         : QStringLiteral("First file in this folder"),
-            *select_button_);
+        // Made again each time, so that a screen reader hears it again.
+        delete folder_note_;
+        folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
+                                                               : QStringLiteral("First file in this folder"),
+            *select_button_, this);
         return;
     }
     held_place_ = tree_place(*result_tree, std::move(held_place_));

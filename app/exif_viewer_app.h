@@ -88,7 +88,7 @@ private:
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
     QPushButton *select_button_ = nullptr; // the note about the folder's ends stands beside it
-    FolderNote *folder_note_ = nullptr;
+    FolderNote *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
     QString shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files

@@ -35,8 +35,8 @@ constexpr int gap = 16;
 
 } // namespace
 
-FolderNote::FolderNote(QWidget *window)
-    : QLabel(window)
+FolderNote::FolderNote(const QString &text, const QWidget &beside, QWidget *window)
+    : QLabel(text, window)
 {
     static const bool accessible_installed = [] {
         QAccessible::installFactory(note_accessible);
@@ -46,18 +46,10 @@ FolderNote::FolderNote(QWidget *window)
     setObjectName(QStringLiteral("folder_note"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    hide();
-}
-
-void FolderNote::show_note(const QString &text, const QWidget &beside)
-{
-    hide();
-    setText(text);
     const QRect row = beside.geometry();
     const int left = row.right() + 1 + gap;
-    const int width = std::max(0, parentWidget()->width() - gap - left);
+    const int width = std::max(0, window->width() - gap - left);
     setGeometry(left, row.top(), std::min(width, sizeHint().width()), row.height());
-    raise();
     show();
 }
 

@@ -240,7 +240,7 @@ private slots:
         Folder folder;
         folder.choose(file);
         const QList<QRect> layout = layout_of(folder.window);
-        QVERIFY(folder.note()->isHidden());
+        QCOMPARE(folder.note(), nullptr);
         QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(folder.shown(), file);
         QCOMPARE(folder.runs(), QStringList { file });
@@ -256,10 +256,13 @@ private slots:
         QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(folder.note());
         QCOMPARE(heard->role(), QAccessible::Notification);
         QCOMPARE(heard->text(QAccessible::Name), note);
+        QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier); // made again, to be heard again
+        QCOMPARE(folder.window.findChildren<QLabel *>("folder_note").size(), 1);
+        QCOMPARE(folder.runs(), QStringList { file });
 
         // The other way a file opens, and the note goes.
         QTest::keyClick(folder.tree(), Qt::Key(key == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Down), Qt::ControlModifier);
-        QVERIFY(folder.note()->isHidden());
+        QCOMPARE(folder.note(), nullptr);
         QCOMPARE(folder.runs().size(), 2);
     }
 
@@ -297,7 +300,7 @@ private slots:
         QTest::mouseClick(folder.tree()->viewport(), Qt::ForwardButton);
         folder.window.step_file(FolderStep::Next);
         QCOMPARE(file_label(folder.window)->text(), QString("No file selected"));
-        QVERIFY(folder.note()->isHidden());
+        QCOMPARE(folder.note(), nullptr);
         QVERIFY(folder.runs().isEmpty());
     }
 
