@@ -163,7 +163,6 @@ QPushButton *ExifViewerApp::_create_file_select_button()
     QPushButton *button = push_button(
         QStringLiteral("Select Image or Video"), QStringLiteral("select_button"), this, &ExifViewerApp::select_file);
     button->setAccessibleDescription(QStringLiteral("Chooses a file and shows its metadata (Ctrl+O)"));
-    select_button_ = button;
     return button;
 }
 
@@ -262,11 +261,11 @@ void ExifViewerApp::step_file(FolderStep step)
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
-        // Made again each time, so that a screen reader hears it again.
+        // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
         folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
                                                                : QStringLiteral("First file in this folder"),
-            *select_button_, this);
+            *findChild<QPushButton *>(QStringLiteral("select_button")), this);
         return;
     }
     held_place_ = tree_place(*result_tree, std::move(held_place_));

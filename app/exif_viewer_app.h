@@ -24,8 +24,8 @@ class FolderNote;
 
 // The main window: header, file choice, file label, result tree, help and clipboard export.
 // Files come from the dialog, the command line or a drop, or are the next or the previous one of
-// the shown file's folder; every copy is made from the rows it
-// shows, not read back from the tree. Its parts are found by their object names
+// the shown file's folder; every copy is made from the rows it shows, not read back from the
+// tree. Its parts are found by their object names
 // ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
@@ -87,7 +87,6 @@ private:
     QAction *copy_all_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
-    QPushButton *select_button_ = nullptr; // the note about the folder's ends stands beside it
     FolderNote *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
     QString shown_file_; // the file whose outcome the tree shows or will show; empty before any

@@ -108,8 +108,14 @@ std::optional<FolderNeighbour> FolderListing::neighbour(const QString &file, Fol
     const std::optional<QString> &name = next ? found->next : found->previous;
     if (!name)
         return std::nullopt;
-    return FolderNeighbour { file.left(name_start(file)) + *name,
+    FolderNeighbour neighbour { file.left(name_start(file)) + *name,
         { found->place.position + (next ? 1 : -1), found->place.count } };
+    // The neighbour's own listing is this one unless `file` is in it only as the given file (of
+    // a type not listed, or gone), or the rule for hidden files differs: then it is read again.
+    const QString current = file.mid(name_start(file));
+    if (!of_a_listed_type(current) || current.startsWith(u'.') != name->startsWith(u'.') || !QFileInfo::exists(file))
+        neighbour.place = scan(neighbour.path)->place;
+    return neighbour;
 }
 
 QString place_text(const FolderPlace &place)

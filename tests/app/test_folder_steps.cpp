@@ -276,6 +276,8 @@ private slots:
         folder.choose("notes.txt"); // a type not listed, itself among them
         QCOMPARE(
             file_label(folder.window)->toolTip(), plain_tooltip(folder.path("notes.txt") + "\n5 of 5 in this folder"));
+        QTest::keyClick(folder.tree(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("d.jpg") + "\n4 of 4 in this folder"));
     }
 
     // A file that vanished since the folder was read shows its error row, as any file does.

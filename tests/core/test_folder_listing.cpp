@@ -111,6 +111,36 @@ private slots:
         QCOMPARE(listing.place_of(folder.filePath("c.jpg")), (FolderPlace { 2, 3 }));
     }
 
+    // A step's neighbour stands where its own listing puts it, also when the file stepped from
+    // was in the listing only as the given file, or the rule for hidden files changes.
+    void the_neighbour_stands_in_its_own_listing_data() const
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a listed file") << "b.jpg" << int(FolderStep::Next) << false << "c.jpg";
+        QTest::newRow("a type not listed") << "d.txt" << int(FolderStep::Previous) << false << "c.jpg";
+        QTest::newRow("a hidden file to a shown one") << ".z.jpg" << int(FolderStep::Next) << false << "b.jpg";
+        QTest::newRow("a vanished file") << "b.jpg" << int(FolderStep::Next) << true << "c.jpg";
+    }
+    void the_neighbour_stands_in_its_own_listing() const
+    {
+        QFETCH(QString, from);
+        QFETCH(int, step);
+        QFETCH(bool, gone);
+        QFETCH(QString, to);
+        const QTemporaryDir dir;
+        QDir folder(dir.path());
+        make(folder, { ".a.jpg", ".z.jpg", "b.jpg", "c.jpg", "d.txt" });
+        if (gone)
+            QVERIFY(folder.remove(from));
+        const FolderListing listing;
+        const std::optional<FolderNeighbour> neighbour = listing.neighbour(folder.filePath(from), FolderStep(step));
+        QCOMPARE(neighbour->path, folder.filePath(to));
+        QCOMPARE(std::optional(neighbour->place), listing.place_of(neighbour->path));
+    }
+
     // The path is made from the folder as the current file's path names it, not cleaned.
     void the_neighbour_keeps_the_folder_as_named() const
     {
