@@ -245,6 +245,7 @@ void ExifViewerApp::show_file(const QString &path, const std::optional<FolderPla
     // A name's line feeds would grow the label until the tree had no room left.
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
     file_label->setToolTip(plain_tooltip(place ? path + u'\n' + place_text(*place) : path));
+    file_label->setAccessibleName(QStringLiteral("Selected File: ") + path);
     delete folder_note_;
     folder_note_ = nullptr;
     result_tree->clear();
@@ -314,7 +315,7 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
         _show_no_metadata();
         break;
     case ExtractionOutcome::Kind::Failed:
-        _show_error(outcome.rows.front().text);
+        _show_error(std::move(outcome));
         break;
     case ExtractionOutcome::Kind::Grouped:
         _populate_tree(std::move(outcome.rows));
@@ -322,32 +323,25 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
     }
 }
 
-void ExifViewerApp::_show_no_metadata() { show_status_row(no_metadata_outcome()); }
+void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
 
-void ExifViewerApp::_show_error(const QString &message)
-{
-    show_status_row({ ExtractionOutcome::Kind::Failed, { { message, {} } }, {} });
-}
+void ExifViewerApp::_show_error(ExtractionOutcome failed) { fill_tree(std::move(failed)); }
 
-void ExifViewerApp::show_status_row(ExtractionOutcome outcome)
-{
-    result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { outcome.rows.front().text }));
-    shown_ = std::move(outcome);
-}
+void ExifViewerApp::_populate_tree(TreeRows rows) { fill_tree(grouped_outcome(std::move(rows))); }
 
-void ExifViewerApp::_populate_tree(TreeRows rows)
+void ExifViewerApp::fill_tree(ExtractionOutcome outcome)
 {
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
     result_tree->clear();
-    QList<QTreeWidgetItem *> namespaces;
-    namespaces.reserve(static_cast<qsizetype>(rows.size()));
-    for (const TopLevelRow &row : rows)
-        namespaces.append(top_level_item(row));
-    result_tree->addTopLevelItems(namespaces);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(outcome.rows.size()));
+    for (const TopLevelRow &row : outcome.rows)
+        items.append(top_level_item(row));
+    result_tree->addTopLevelItems(items);
+    span_status_rows(*result_tree);
     result_tree->setUpdatesEnabled(true);
-    shown_ = grouped_outcome(std::move(rows));
+    shown_ = std::move(outcome);
 }
 
 void ExifViewerApp::copy_output_to_clipboard()

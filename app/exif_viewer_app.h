@@ -65,11 +65,12 @@ private:
     // Shows the file `path`, which stands at `place` in its folder when that could be read.
     void show_file(const QString &path, const std::optional<FolderPlace> &place);
     void extract_metadata(const QString &file_path);
-    // The three outcomes of an extraction, each replacing the whole content of result_tree.
+    // The three outcomes of an extraction, each replacing the whole content of result_tree. An
+    // error shows its row first, then what was read of the file.
     void _show_no_metadata();
-    void _show_error(const QString &message);
+    void _show_error(ExtractionOutcome failed);
     void _populate_tree(TreeRows rows);
-    void show_status_row(ExtractionOutcome outcome);
+    void fill_tree(ExtractionOutcome outcome);
 
     // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
     // with these even then: the tree would copy the text of its current cell.
