@@ -77,7 +77,7 @@ QStringList action_texts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions())
-        if (action->isVisible())
+        if (action->isVisible() && !action->isSeparator())
             texts << action->text();
     return texts;
 }
@@ -182,13 +182,15 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a tag, Copy Value") << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } << "Copy Value"
-                                           << "one\ntwo";
-        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } << "Copy"
+        const QStringList steps { "Next File", "Previous File" };
+        QTest::newRow("a tag, Copy Value")
+            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
+            << "one\ntwo";
+        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy"
                                      << "GPS:GPSLatitude: 52 deg";
-        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All" } << "Copy"
+        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All" } + steps << "Copy"
                                      << "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n";
-        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All" } << "Copy All"
+        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All" } + steps << "Copy All"
                                         << "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- EXIF ---\n"
                                            "GPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
                                            "--- XMP ---\nXMP-dc:Title: one\ntwo\n";
@@ -228,7 +230,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Next File", "Previous File" }));
     }
 
     void keys_work_from_every_widget_data() const

@@ -216,7 +216,8 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
         self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
         self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
-        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Return"), whole)  # "Copy All", the last
+        # "Copy All", above the last two, "Next File" and "Previous File".
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Return"), whole)
         self.session.key("F1")
         box = self.session.wait_for_window("Help - Log Folder Location Guide")
         self.session.wait_until_active(box)
