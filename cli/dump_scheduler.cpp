@@ -93,6 +93,7 @@ private:
     struct Entry {
         DumpItem item;
         std::optional<ExtractionOutcome> outcome;
+        qsizetype reply_size = 0; // of the reply the outcome came from
     };
 
     // Outcomes may run ahead of the one delivered next by this many items, no more. Files
@@ -100,6 +101,14 @@ private:
     // less room than this, the others then stop for want of files (measured on 15 processors:
     // with 4 items each, every ExifTool waited for want of files 7 to 10 % of its time).
     std::size_t window_limit() const { return 16 * jobs_; }
+    // And the replies of the outcomes that wait for their turn may have been this large in all,
+    // no more: with replies of a megabyte (large sidecars, long videos), the count alone would
+    // let hundreds of megabytes wait behind one slow file.
+    static constexpr qsizetype waiting_replies_limit = 32 * 1024 * 1024;
+    bool room_for_more() const
+    {
+        return window_.size() < window_limit() && waiting_reply_bytes_ < waiting_replies_limit;
+    }
     // Each ExifTool has two more files waiting in its stream while it reads one, so that it
     // never waits for this program between two files, even when a busy machine keeps this
     // program from reading a reply at once.
@@ -132,7 +141,7 @@ private:
                     if (!retries_.empty()) {
                         send(slot, retries_.front());
                         retries_.pop_front();
-                    } else if (window_.size() < window_limit() && !source_ended_) {
+                    } else if (room_for_more() && !source_ended_) {
                         take_next(slot);
                     } else {
                         break;
@@ -190,11 +199,11 @@ private:
         ExifToolSession &session = sessions_.at(slot);
         QObject::connect(
             &session, &ExifToolSession::answered, &loop_, [this, slot](CommandId id, const ExifToolReply &reply) {
-                finished(slot, id, outcome_of(reply, FurtherObjects::Refused));
+                finished(slot, id, outcome_of(reply, FurtherObjects::Refused), reply.output.size());
             });
         QObject::connect(
             &session, &ExifToolSession::failed, &loop_, [this, slot](CommandId id, const QString &description) {
-                finished(slot, id, failed_outcome(description));
+                finished(slot, id, failed_outcome(description), 0);
             });
         QObject::connect(&session, &ExifToolSession::could_not_start, &loop_,
             [this, slot](CommandId id, const QString &description) { not_started(slot, id, description); });
@@ -221,12 +230,15 @@ private:
         advance();
     }
 
-    void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome)
+    void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome, qsizetype reply_size)
     {
         const auto sent = sent_.find(std::pair(slot, id));
         if (sent == sent_.end())
             return; // not one of this scheduler's commands
-        window_[sent->second - first_sequence_].outcome = std::move(outcome);
+        Entry &entry = window_[sent->second - first_sequence_];
+        entry.outcome = std::move(outcome);
+        entry.reply_size = reply_size;
+        waiting_reply_bytes_ += reply_size;
         sent_.erase(sent);
         --commands_[slot];
         advance();
@@ -240,6 +252,7 @@ private:
             const Entry entry = std::move(window_.front());
             window_.pop_front();
             ++first_sequence_;
+            waiting_reply_bytes_ -= entry.reply_size;
             delivered = true;
             stopped_ = !deliver_(entry.item, *entry.outcome);
         }
@@ -257,6 +270,7 @@ private:
     const DeliverOutcome &deliver_;
     std::deque<Entry> window_; // from the next item to deliver on, in order
     std::size_t first_sequence_ = 0; // the place of the window's front among all items
+    qsizetype waiting_reply_bytes_ = 0; // the reply_size of every outcome in the window
     std::map<std::pair<std::size_t, CommandId>, std::size_t> sent_; // to the place of its item
     bool source_ended_ = false;
     bool stopped_ = false;
