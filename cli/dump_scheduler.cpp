@@ -123,8 +123,21 @@ private:
         do
             send_more();
         while (deliver_ready());
+        end_idle_exiftools();
         if (done())
             loop_.quit();
+    }
+
+    // Once every file has been sent, an ExifTool that has answered all of its files ends while
+    // the others still read theirs, rather than all at the end. (Should a file come back to be
+    // sent again, its session starts a fresh ExifTool.)
+    void end_idle_exiftools()
+    {
+        if (!source_ended_ || !retries_.empty())
+            return;
+        for (std::size_t slot = 0; slot < jobs_; ++slot)
+            if (listening_[slot] && commands_[slot] == 0)
+                sessions_.at(slot).begin_ending();
     }
 
     // First one command for each ExifTool, so that few files are spread over them all, then

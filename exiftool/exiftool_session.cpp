@@ -47,6 +47,10 @@ void ExifToolSession::begin_ending()
 
 CommandId ExifToolSession::send(const QByteArrayList &arguments)
 {
+    if (ending_) {
+        let_go_of_exiftool();
+        ending_ = false;
+    }
     Command command { ++last_id_, {}, {}, {}, false };
     const QByteArray number = QByteArray::number(++marker_number_);
     command.marker = "{ready" + number + '}';

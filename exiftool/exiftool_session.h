@@ -48,7 +48,8 @@ public:
     // Commands sent and not yet answered.
     [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
     // Asks an ExifTool that has no command in flight to end, without waiting for it, so that
-    // several end side by side; the session is then only destroyed, which waits for the end.
+    // several end side by side; destroying the session waits for the end, and a command sent
+    // afterwards goes to a fresh ExifTool.
     void begin_ending();
 
 signals:

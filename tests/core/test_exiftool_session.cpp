@@ -337,6 +337,22 @@ private slots:
         QCOMPARE(answers.wait_for(5), expected);
     }
 
+    // An ExifTool asked to end takes no more commands: one sent afterwards goes to a fresh one.
+    void a_command_sent_after_asking_to_end_goes_to_a_fresh_exiftool() const
+    {
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "a.jpg" });
+        answers.wait_for(1);
+        const QByteArray first = exiftool.file("pid");
+        session.begin_ending();
+        session.send({ "-j", "b.jpg" });
+        QCOMPARE(answers.wait_for(2), (QStringList { "a.jpg\n / no a.jpg", "b.jpg\n / no b.jpg" }));
+        QVERIFY(exiftool.file("pid") != first);
+        QVERIFY(process_reaped(first));
+    }
+
     // With whatever it left running: a wrapper may start something in the background.
     void ends_exiftool_when_it_goes() const
     {
