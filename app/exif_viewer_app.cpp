@@ -13,9 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -50,14 +48,6 @@ QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
 QString open_file_dialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
-}
-
-// `argument` made absolute from the current folder, with '/' between names as the file dialog
-// gives paths, and no "." among them. A ".." stays: a link before it may lead elsewhere.
-QString absolute_path(const QString &argument)
-{
-    const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(argument));
-    return path.split(u'/').contains(u"..") ? path : QDir::cleanPath(path);
 }
 
 // A window-wide command with its key, which the tree's menu may offer too.
@@ -100,7 +90,7 @@ ExifViewerApp::ExifViewerApp()
     setFixedSize(800, 700);
     _setup_ui();
     _create_actions();
-    new FileDropTarget(this, [this](const QString &path) { open_file(path); });
+    new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
 }
 
 void ExifViewerApp::_setup_ui()
@@ -224,21 +214,21 @@ void ExifViewerApp::select_file_in(const QString &directory)
     open_file(path);
 }
 
-void ExifViewerApp::open_file(const QString &path)
+void ExifViewerApp::open_file(const FilePath &path)
 {
     // A name's line feeds would grow the label until the tree had no room left.
-    file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
-    file_label->setToolTip(plain_tooltip(path));
+    file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path.text()));
+    file_label->setToolTip(plain_tooltip(path.text()));
     result_tree->clear();
     shown_ = {};
     extract_metadata(path);
 }
 
-void ExifViewerApp::open_argument(const QString &argument)
+void ExifViewerApp::open_argument(const FilePath &argument)
 {
-    const QString path = absolute_path(argument);
-    if (QFileInfo(path).isDir())
-        select_file_in(path);
+    const FilePath path = argument.absolute();
+    if (path.is_folder())
+        select_file_in(path.text());
     else
         open_file(path);
 }
@@ -251,12 +241,15 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const QString &file_path)
+void ExifViewerApp::extract_metadata(const FilePath &file_path)
 {
+    ExifToolOptions options;
+    // A name that is not text reaches ExifTool through the argument file, which takes bytes.
+    options.arguments_through_stdin = options.arguments_through_stdin || !file_path.is_text();
     ExtractionOutcome outcome;
     {
         const BusyCursor busy;
-        outcome = run_extraction(EXIFTOOL_PATH(), path_bytes(file_path));
+        outcome = run_extraction(EXIFTOOL_PATH(), file_path.bytes(), options);
     }
     show_rows(std::move(outcome));
     // The window took no input while ExifTool worked: clicks and keys made meanwhile are not

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
 #include "metadata/tree_rows.h"
@@ -37,7 +38,7 @@ public:
 
     // What the command line names, from the current folder: a file opens; a folder opens the
     // file dialog in it.
-    void open_argument(const QString &argument);
+    void open_argument(const FilePath &argument);
     // Shows the outcome of an extraction, as the window does once ExifTool has answered.
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
@@ -53,8 +54,8 @@ private:
 
     void select_file_in(const QString &directory);
     // Shows the file `path` as if it had been chosen in the dialog.
-    void open_file(const QString &path);
-    void extract_metadata(const QString &file_path);
+    void open_file(const FilePath &path);
+    void extract_metadata(const FilePath &file_path);
     // The three outcomes of an extraction, each replacing the whole content of result_tree.
     void _show_no_metadata();
     void _show_error(const QString &message);
