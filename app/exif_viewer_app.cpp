@@ -2,12 +2,12 @@
 
 #include "app/cell_text_delegate.h"
 #include "app/file_drop.h"
+#include "app/input_block.h"
 #include "app/one_line_text.h"
-#include "app/pending_input.h"
 #include "app/resource_path.h"
 #include "app/tree_items.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
+#include "exiftool/extraction_in_event_loop.h"
 #include "version.h"
 
 #include <QAction>
@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -208,6 +209,8 @@ void ExifViewerApp::select_file() { select_file_in(QString()); }
 
 void ExifViewerApp::select_file_in(const QString &directory)
 {
+    if (extracting_)
+        return;
     const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter);
     if (path.isEmpty())
         return;
@@ -216,6 +219,9 @@ void ExifViewerApp::select_file_in(const QString &directory)
 
 void ExifViewerApp::open_file(const FilePath &path)
 {
+    // One file at a time: none is taken while ExifTool works on another.
+    if (extracting_)
+        return;
     // A name's line feeds would grow the label until the tree had no room left.
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path.text()));
     file_label->setToolTip(plain_tooltip(path.text()));
@@ -246,15 +252,21 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path)
     ExifToolOptions options;
     // A name that is not text reaches ExifTool through the argument file, which takes bytes.
     options.arguments_through_stdin = options.arguments_through_stdin || !file_path.is_text();
-    ExtractionOutcome outcome;
+    // The window shows the new label and the emptied tree, and answers its desktop, while
+    // ExifTool works, but takes no input meanwhile. It may be closed: ExifTool is then stopped.
+    const QPointer<ExifViewerApp> alive(this);
+    std::optional<ExtractionOutcome> outcome;
+    extracting_ = true;
     {
         const BusyCursor busy;
-        outcome = run_extraction(EXIFTOOL_PATH(), file_path.bytes(), options);
+        const InputBlock no_input;
+        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), this, options);
     }
-    show_rows(std::move(outcome));
-    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
-    // replayed now.
-    drop_pending_input();
+    if (alive.isNull())
+        return;
+    extracting_ = false;
+    if (outcome)
+        show_rows(std::move(*outcome));
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)

@@ -73,6 +73,7 @@ private:
     QTreeWidget *result_tree = nullptr;
     FileChooser file_chooser_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
+    bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
     QAction *copy_all_action_ = nullptr;
