@@ -334,6 +334,7 @@ private slots:
             auto *select = window.findChild<QPushButton *>("select_button");
             QTest::keySequence(&window, QKeySequence::Open);
             QTest::mouseClick(select, Qt::LeftButton);
+            window.open_argument(QString("/p/c.jpg")); // nor a file opened meanwhile
             QFile(go).open(QIODevice::WriteOnly);
         });
         meanwhile.start(10);
@@ -342,6 +343,7 @@ private slots:
         QCOMPARE(rows, 0);
         QCOMPARE(cursor, std::optional(Qt::WaitCursor));
         QCOMPARE(dialogs, 2);
+        QCOMPARE(file_label(window)->text(), QString("Selected File: /p/b.jpg"));
         QCOMPARE(picture(result_tree(window)).first(), QString("File"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Input is taken again.

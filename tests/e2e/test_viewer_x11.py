@@ -363,7 +363,11 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.wait_for(lambda: os.path.exists(stand_in + ".working"), "the extraction to start")
         with open(stand_in + ".working", encoding="ascii") as working:
             pid = self.session.wait_for(lambda: working.read().strip(), "the stand-in's process id")
-        self.close(viewer, window)
+        # At once, not once ExifTool's 30 seconds are over.
+        self.session.wait_until_active(window)
+        self.session.key("alt+F4")
+        out, err = viewer.communicate(timeout=15)
+        self.assertEqual((viewer.returncode, out, err), (0, b"", b""))
         self.session.wait_for(lambda: not os.path.exists(f"/proc/{pid}"), "the stand-in to end")
 
     def test_without_exiftool_the_box_comes_first(self):
