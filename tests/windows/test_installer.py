@@ -118,9 +118,9 @@ class TestInstaller(unittest.TestCase):
                 wine.close()
 
     def install(self, scope):
-        """Installs silently in `scope`, checks what it added there and that it is a packaged run
-        that opens a photo from "Open with" as the Linux program prints it; returns the command
-        that the classes register."""
+        """Installs silently in `scope` and checks what it added there: the files, the entry among
+        the installed programs, the shortcut and "Open with"; the installed programs are a packaged
+        run, and "Open with" opens a photo as the Linux program prints it."""
         root, installed, windows_folder, shortcut = self.scopes[scope]
         self.assertFalse(os.path.exists(installed))
         setup = self.wine.run(support.package(".exe"), f"/{scope}", "/S", cwd=self.tmp.name)
@@ -197,8 +197,7 @@ class TestInstaller(unittest.TestCase):
 
     def test_without_a_switch_the_earlier_scope_else_all_users(self):
         """An administrator's /S alone installs for all users, as before the scopes, unless an
-        install for the current user is there: then it replaces that one, after its uninstaller has
-        run."""
+        install for the current user is there: then it installs in that scope again."""
         for scope in ("AllUsers", "CurrentUser"):
             with self.subTest(scope):
                 if scope == "CurrentUser":
