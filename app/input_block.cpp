@@ -16,6 +16,8 @@ bool InputBlock::eventFilter(QObject *, QEvent *event)
         // Taken, as a widget that wants the key takes it, so that no shortcut fires.
         event->accept();
         return true;
+    case QEvent::Shortcut:
+        return true; // a key's command, which Qt carries out before the key itself comes
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
