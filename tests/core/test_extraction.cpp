@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-
 using namespace kestrova;
 using namespace std::chrono_literals;
 

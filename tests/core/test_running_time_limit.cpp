@@ -24,10 +24,9 @@ private slots:
         QTest::newRow("short of the limit") << QList<int>(9, 100) << false << false;
         QTest::newRow("many short reads") << QList<int>(1000, 1) << false << true;
         QTest::newRow("ticks late under load") << QList<int>(2, 600) << false << true;
-        QTest::newRow("this program stopped for 40 s") << (QList<int>(5, 100) << 40'000 << QList<int>(4, 100))
-                                                       << false << false;
-        QTest::newRow("and running on after") << (QList<int>(5, 100) << 40'000 << QList<int>(5, 100)) << false
-                                              << true;
+        QTest::newRow("this program stopped for 40 s")
+            << (QList<int>(5, 100) << 40'000 << QList<int>(4, 100)) << false << false;
+        QTest::newRow("and running on after") << (QList<int>(5, 100) << 40'000 << QList<int>(5, 100)) << false << true;
         QTest::newRow("ExifTool stopped") << QList<int>(100, 100) << true << false;
     }
     void counts_only_running_time() const
