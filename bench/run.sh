@@ -79,6 +79,9 @@ PY
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
+echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
+"$bin/bench/next_file_timing" 10000 "$runs"
+
 echo "== start-up (target: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB)"
 # On a private Xvfb display with openbox, as users have a window manager; the viewer (a
 # development run) takes its logo and icon from the working directory, and decodes them as it
