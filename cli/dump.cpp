@@ -43,6 +43,18 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "could not be read in full or at all, 2 for a usage error, 3 when the output could\n"
                         "not be written.\n";
 
+// Why a file failed, for standard error: ExifTool's own error, or the error row's reason; empty
+// when it did not fail.
+QString failure_reason(const ExtractionOutcome &outcome)
+{
+    if (!outcome.exiftool_error.isEmpty())
+        return outcome.exiftool_error;
+    if (outcome.kind != ExtractionOutcome::Kind::Failed || outcome.rows.empty())
+        return {};
+    const QString &row = outcome.rows.front().text;
+    return row.startsWith(failure_prefix) ? row.mid(failure_prefix.size()) : row;
+}
+
 int write_failed(QIODevice &err, const DumpOutput &output)
 {
     if (!output.reader_gone())
@@ -113,8 +125,8 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).
               const QString shown = QString::fromUtf8(item.path);
               const bool ok = output.write_file(shown, clipboard_text(outcome.rows));
-              if (!outcome.exiftool_error.isEmpty())
-                  output.message(shown + QStringLiteral(": ") + outcome.exiftool_error);
+              if (const QString reason = failure_reason(outcome); !reason.isEmpty())
+                  output.message(shown + QStringLiteral(": ") + reason);
               return ok;
           });
     return written ? status : write_failed(err, output);

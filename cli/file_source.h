@@ -36,8 +36,8 @@ using FileTypes = QSet<QByteArray>;
 // begin with '.', as ExifTool does. A folder reached again, through links or named again, is
 // read once in the run. With `recursive`, an entry that the system cannot examine (other than
 // for "no such file" or "not a directory") may be a folder, and fails as one that could not
-// be read. Folders are read here, not by ExifTool, which on Windows names some files by their
-// 8.3 short names.
+// be read. A file that leads to ExifTool's own output fails (leads_to_own_pipe). Folders are read here, not by
+// ExifTool, which on Windows names some files by their 8.3 short names.
 class FileSource {
 public:
     // `types` matters only for folders; with `types_problem`, every folder fails so.

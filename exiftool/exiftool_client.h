@@ -2,10 +2,10 @@
 
 #include "exiftool/exiftool_error.h"
 #include "exiftool/exiftool_process.h"
+#include "exiftool/running_time_limit.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
@@ -27,7 +27,8 @@ public:
 };
 
 struct ExifToolOptions {
-    // No real file comes near this; only a file that never ends (such as /dev/zero) does.
+    // No real file comes near this; only a file that never ends (such as /dev/zero) does. Time
+    // in which this program or ExifTool is stopped does not count (RunningTimeLimit).
     std::chrono::milliseconds time_limit { 30'000 };
     // Far above the metadata of any real file (ExifTool leaves binary data out unless asked);
     // only an ExifTool that writes without end comes near it.
@@ -73,7 +74,7 @@ public:
 
     // execute in two halves, so that other work can go on while ExifTool runs: `start`
     // throws when ExifTool cannot start, `finish` as execute does. The time limit runs from
-    // `start`.
+    // `start`, but not while this program is kept from running.
     void start(const QByteArrayList &arguments);
     [[nodiscard]] ExifToolReply finish();
 
@@ -97,8 +98,8 @@ private:
     std::unique_ptr<QProcess> process_;
     std::unique_ptr<CommandStream> commands_;
     ErrorHead error_head_;
-    QDeadlineTimer deadline_;
-    std::unique_ptr<QTimer> deadline_timer_; // for when_finished
+    RunningTimeLimit time_limit_;
+    std::unique_ptr<QTimer> time_limit_ticks_; // for when_finished
 };
 
 } // namespace kestrova

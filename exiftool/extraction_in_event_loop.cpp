@@ -1,6 +1,7 @@
 #include "exiftool/extraction_in_event_loop.h"
 
 #include "exiftool/extraction.h"
+#include "exiftool/own_pipes.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -10,6 +11,8 @@ namespace kestrova {
 std::optional<ExtractionOutcome> run_extraction_in_event_loop(
     const QString &exiftool, const QByteArray &path, const QObject *owner, const ExifToolOptions &options)
 {
+    if (leads_to_own_pipe(path))
+        return failed_outcome(own_pipe_description());
     // Before the client, which may still call on them as it stops ExifTool.
     QEventLoop loop;
     bool finished = false;

@@ -173,6 +173,11 @@ private slots:
             << "nothing"
             << "empty directory"
             << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
+        // ExifTool 13 would wait on its own output until the time limit, with the window frozen.
+        QTest::newRow("link to standard output")
+            << "to stdout.jpg"
+            << "stdout link"
+            << "Failed to extract metadata: it leads to a pipe between this program and ExifTool, not to a file";
         QTest::newRow("FIFO") << "pipe.jpg"
                               << "fifo"
                               << "Failed to extract metadata: ExifTool gave no reply (File not found - %1)";
@@ -202,6 +207,8 @@ private slots:
             write(path + "/inside.jpg", jpeg_bytes());
         } else if (kind == "empty directory") {
             QVERIFY(QDir(dir_.path()).mkdir(name));
+        } else if (kind == "stdout link") {
+            QVERIFY(QFile::link("/dev/stdout", path));
         }
         std::optional<FifoWriter> writer;
         if (kind == "fifo") {

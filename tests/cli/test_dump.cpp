@@ -496,6 +496,7 @@ private slots:
             result = dump(exiftool.program(), arguments);
         }
         QCOMPARE(result.out, expected);
+        QCOMPARE(result.err.count(": Too many open files\n"), exiftools > 0 ? 0 : 12);
         QCOMPARE(result.status, exiftools > 0 ? 0 : 1);
         const QList<QByteArray> pids = exiftool.file("pids").split('\n');
         QCOMPARE((QSet<QByteArray>(pids.begin(), pids.end()) - QSet<QByteArray> { "" }).size(), exiftools);
@@ -523,7 +524,8 @@ private slots:
         QTest::newRow("all read") << QByteArrayList { "a.jpg", "b.jpg" } << 0 << QByteArray();
         QTest::newRow("ExifTool's Error tag")
             << QByteArrayList { "a.jpg", "error.jpg" } << 1 << QByteArray("kestrova-dump: error.jpg: File is empty\n");
-        QTest::newRow("no reply") << QByteArrayList { "none.jpg", "a.jpg" } << 1 << QByteArray();
+        QTest::newRow("no reply") << QByteArrayList { "none.jpg", "a.jpg" } << 1
+                                  << QByteArray("kestrova-dump: none.jpg: ExifTool gave no reply\n");
     }
     void exit_status_and_exiftools_error() const
     {
@@ -612,6 +614,35 @@ private slots:
         QVERIFY(deep.out.contains("==> " + top + "/sub/c.txt <==\n--- File ---\n"));
         const Dump one_file_folder = dump("exiftool", { top + "/sub" });
         QVERIFY(one_file_folder.out.startsWith("==> " + top + "/sub/c.txt <==\n"));
+    }
+
+    // Every file that fails says why on standard error too, whether ExifTool or this program
+    // found the fault: a missing file, a folder that cannot be read, a name that leads to
+    // ExifTool's own output (which ExifTool 13 would wait on until the time limit), one file
+    // alone or among others.
+    void every_failure_on_standard_error() const
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("photos"));
+        write_file(dir.filePath("photos/a.txt"), "x\n");
+        QVERIFY(QFile::link("loop", dir.filePath("photos/loop")));
+        const QByteArray photos = QFile::encodeName(dir.filePath("photos"));
+        const QByteArray missing = QFile::encodeName(dir.filePath("missing.jpg"));
+        const QByteArray own_pipe = ": it leads to a pipe between this program and ExifTool, not to a file\n";
+        const Dump all
+            = dump("exiftool", { "-r", "-q", "--jobs", "1", missing, photos, "/dev/stdout", photos + "/a.txt" });
+        QCOMPARE(all.status, 1);
+        QCOMPARE(all.out.count("FileType: TXT\n"), 2);
+        const QList<QByteArray> lines = all.err.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].startsWith("kestrova-dump: " + missing + ": ") && lines[0].contains("File not found"),
+            all.err.constData());
+        QCOMPARE(lines[1] + '\n',
+            "kestrova-dump: " + photos + "/loop: could not read the folder: Too many levels of symbolic links\n");
+        QCOMPARE(lines[2] + '\n', "kestrova-dump: /dev/stdout" + own_pipe);
+        const Dump alone = dump("exiftool", { "/dev/stderr" });
+        QCOMPARE(alone.status, 1);
+        QCOMPARE(alone.err, "kestrova-dump: /dev/stderr" + own_pipe);
     }
 
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.

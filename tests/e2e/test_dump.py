@@ -275,6 +275,26 @@ class TestDump(unittest.TestCase):
                     for path in (image, notes):
                         self.assertEqual(out.count(alone[path]), arguments.count(path))
 
+    def test_names_that_lead_to_exiftools_output(self):
+        """A name that leads to the pipes ExifTool writes to fails at once, with a plain reason, where
+        ExifTool 13 would wait on its own output until the time limit; the files around go on."""
+        link = os.path.join(self.tmp.name, "to stdout.jpg")
+        os.symlink("/dev/stdout", link)
+        image, notes = self.paths["image.png"], self.paths["notes.txt"]
+        alone = {path: dump(path)[1] for path in (image, notes)}
+        reason = ": it leads to a pipe between this program and ExifTool, not to a file\n"
+        for name in ("/dev/stdout", "/dev/stderr", link):
+            runs = {"alone": [name], "with others": ["--jobs", "1", image, name, notes, name, image],
+                    "side by side": ["--jobs", "2", image, name, notes, name, image]}
+            for run, arguments in runs.items():
+                with self.subTest(name=name, run=run):
+                    result = subprocess.run([DUMP, "-q", *arguments], capture_output=True, timeout=60)
+                    out, err = result.stdout.decode(), result.stderr.decode()
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(err, f"kestrova-dump: {name}{reason}" * arguments.count(name), out + err)
+                    for path in (image, notes):
+                        self.assertEqual(out.count(alone[path]), arguments.count(path))
+
     def test_files_one_after_another(self):
         names = ("image.png", "missing.jpg", "notes.txt")
         texts = [dump(self.paths[name])[1] for name in names]
@@ -454,7 +474,8 @@ class TestDump(unittest.TestCase):
                     out = result.stdout.decode()
                     seen.add("all read" if out == expected else "none started")
                     self.assertEqual((result.returncode, out), (0, expected) if out == expected else (1, failure))
-                    self.assertEqual(result.stderr, b"")
+                    named = arguments[-1] if out == failure else None
+                    self.assertEqual(result.stderr.decode(), f"kestrova-dump: {named}: {failure[32:-5]}\n" if named else "")
             self.assertEqual(seen, {"all read", "none started"})
 
     def test_stand_in_faults(self):
