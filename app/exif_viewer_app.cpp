@@ -2,6 +2,7 @@
 
 #include "app/cell_text_delegate.h"
 #include "app/file_drop.h"
+#include "app/find_bar.h"
 #include "app/one_line_text.h"
 #include "app/pending_input.h"
 #include "app/resource_path.h"
@@ -123,6 +124,9 @@ void ExifViewerApp::_setup_ui()
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
+    // Hidden until asked for; open, it takes its height from the tree.
+    find_bar_ = new FindBar(result_tree, [this]() -> const TreeRows & { return shown_.rows; });
+    layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
 
     auto *help_button
@@ -201,6 +205,8 @@ void ExifViewerApp::_create_actions()
     copy_value_action_ = window_action(this, QStringLiteral("Copy Value"), {}, [this] { copy_selected_value(); });
     copy_all_action_ = window_action(this, QStringLiteral("Copy All"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { copy_output_to_clipboard(); });
+    copy_shown_action_ = window_action(this, QStringLiteral("Copy Shown Rows"), {}, [this] { copy_shown_rows(); });
+    find_action_ = window_action(this, QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { find_bar_->open(); });
     // The Menu key opens the tree's menu by itself; Shift+F10 does so only on some systems.
     auto *menu_key = new QAction(result_tree);
     menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
@@ -277,6 +283,7 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
         _populate_tree(std::move(outcome.rows));
         break;
     }
+    find_bar_->apply();
 }
 
 void ExifViewerApp::_show_no_metadata() { show_status_row(no_metadata_outcome()); }
@@ -339,6 +346,12 @@ void ExifViewerApp::copy_selected_value()
             shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
 }
 
+void ExifViewerApp::copy_shown_rows()
+{
+    QGuiApplication::clipboard()->setText(
+        clipboard_text(shown_part(shown_.rows, find_bar_->filter())), QClipboard::Clipboard);
+}
+
 void ExifViewerApp::show_tree_menu(const QPoint &position)
 {
     // The menu is about the row it was opened on, which is then the one selected.
@@ -351,6 +364,10 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
             menu.addAction(copy_value_action_);
     }
     menu.addAction(copy_all_action_);
+    if (find_bar_->filter().is_on())
+        menu.addAction(copy_shown_action_);
+    menu.addSeparator();
+    menu.addAction(find_action_);
     menu.exec(result_tree->viewport()->mapToGlobal(position));
 }
 

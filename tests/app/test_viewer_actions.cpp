@@ -77,7 +77,7 @@ QStringList action_texts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions())
-        if (action->isVisible())
+        if (action->isVisible() && !action->isSeparator())
             texts << action->text();
     return texts;
 }
@@ -177,13 +177,13 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a tag, Copy Value") << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } << "Copy Value"
+        QTest::newRow("a tag, Copy Value") << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy Value"
                                            << "one\ntwo";
-        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } << "Copy"
+        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy"
                                      << "GPS:GPSLatitude: 52 deg";
-        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All" } << "Copy"
+        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All", "Find…" } << "Copy"
                                      << "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n";
-        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All" } << "Copy All"
+        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All", "Find…" } << "Copy All"
                                         << "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- EXIF ---\n"
                                            "GPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
                                            "--- XMP ---\nXMP-dc:Title: one\ntwo\n";
@@ -223,7 +223,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…" }));
     }
 
     void keys_work_from_every_widget_data() const

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "metadata/tag_filter.h"
+#include "metadata/tree_rows.h"
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace kestrova {
+
+// The one-line find bar above the result tree. As one types, the tree shows only the rows that
+// the text's words match (TagFilter), the others hidden in place, and the bar says how many tags
+// are shown. While a filter is on every shown group is expanded; when it goes, the groups the
+// user had expanded return. The current row stays current and in view. Its parts are found by
+// their object names ("find_bar", "find_field", "find_count", "find_close").
+class FindBar : public QWidget {
+public:
+    // `rows` gives the rows that `tree` shows, one item for each, in order.
+    FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows);
+
+    // Shows the bar with the focus in its field and its text selected.
+    void open();
+    // Clears the filter, hides the bar and gives the tree the focus.
+    void close_bar();
+
+    [[nodiscard]] const TagFilter &filter() const { return filter_; }
+    // Filters the rows the tree shows now; to be called whenever the tree was given new rows.
+    void apply();
+
+    // The groups (by namespace) the user has expanded: while a filter is on, those the tree
+    // returns to when it goes. Setting them expands them, then or at once.
+    [[nodiscard]] QSet<QString> user_expansion() const;
+    void set_user_expansion(const QSet<QString> &groups);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void text_changed(const QString &text);
+    void show_count(const ShownRows &shown);
+    void focus_first_shown_tag();
+    void keep_current_row_in_view();
+
+    QTreeWidget *tree_;
+    std::function<const TreeRows &()> rows_;
+    QLineEdit *field_ = nullptr;
+    QLabel *count_ = nullptr;
+    TagFilter filter_;
+    // What the tree hides now; none when it hides nothing (new rows hide nothing).
+    std::optional<ShownRows> applied_;
+    // While a filter is on: the groups the user had expanded.
+    std::optional<QSet<QString>> user_expansion_;
+};
+
+// The groups of `tree` that are expanded, by their text; and expanding those of `groups` that it
+// holds, after collapsing the others.
+[[nodiscard]] QSet<QString> expanded_groups(const QTreeWidget *tree);
+void expand_only(QTreeWidget *tree, const QSet<QString> &groups);
+
+} // namespace kestrova
