@@ -119,21 +119,31 @@ void FindBar::apply()
         field_->setAccessibleDescription(field_description);
         return;
     }
-    ShownRows shown = shown_rows(rows, filter_);
-    // Only the rows whose state changes are touched: typing on narrows what is shown.
+    const ShownRows shown = shown_rows(rows, filter_);
+    if (!applied_) {
+        applied_ = ShownRows { std::vector<bool>(rows.size(), true), {}, 0, 0 };
+        for (const TopLevelRow &row : rows)
+            applied_->tags.emplace_back(row.children.size(), true);
+    }
+    // Only the rows whose state changes are touched, and not the tags of a hidden group: typing
+    // on narrows what is shown, and most groups go at once.
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
-        if (shown.rows[r] != (!applied_ || applied_->rows[r]))
+        if (shown.rows[r] != applied_->rows[r])
             tree_->setRowHidden(row, {}, !shown.rows[r]);
+        applied_->rows[r] = shown.rows[r];
+        if (!shown.rows[r] || rows[r].children.empty())
+            continue;
         const QModelIndex group = model->index(row, 0);
-        for (std::size_t t = 0; t < shown.tags[r].size(); ++t)
-            if (shown.tags[r][t] != (!applied_ || applied_->tags[r][t]))
+        for (std::size_t t = 0; t < shown.tags[r].size(); ++t) {
+            if (shown.tags[r][t] != applied_->tags[r][t]) {
                 tree_->setRowHidden(static_cast<int>(t), group, !shown.tags[r][t]);
-        if (shown.rows[r] && !rows[r].children.empty())
-            tree_->expand(group);
+                applied_->tags[r][t] = shown.tags[r][t];
+            }
+        }
+        tree_->expand(group);
     }
     show_count(shown);
-    applied_ = std::move(shown);
 }
 
 void FindBar::show_count(const ShownRows &shown)

@@ -54,7 +54,8 @@ private:
     QLineEdit *field_ = nullptr;
     QLabel *count_ = nullptr;
     TagFilter filter_;
-    // What the tree hides now; none when it hides nothing (new rows hide nothing).
+    // The rows the tree does not hide, and the tags of each group that it does not hide within
+    // it; none when it hides nothing (new rows hide nothing).
     std::optional<ShownRows> applied_;
     // While a filter is on: the groups the user had expanded.
     std::optional<QSet<QString>> user_expansion_;

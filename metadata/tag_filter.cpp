@@ -1,6 +1,90 @@
 #include "metadata/tag_filter.h"
 
+#include <algorithm>
+
 namespace kestrova {
+namespace {
+
+constexpr char16_t no_ascii = 0xffff;
+
+// Each UTF-16 unit as Qt's case-insensitive comparison folds it, where that is an ASCII character;
+// no_ascii where it is not. Besides ASCII's capitals only two characters fold to ASCII: the long
+// s and the Kelvin sign (a surrogate's code point never does).
+constexpr char16_t ascii_fold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return static_cast<char16_t>(c + 32);
+    if (c < 128)
+        return c;
+    return c == u'\u017f' ? u's' : c == u'\u212a' ? u'k' : no_ascii;
+}
+
+// Whether `text` holds `word`, ignoring letter case as Qt's case-insensitive search does. That
+// search folds every character through Unicode's tables and took most of the time on a tree of
+// 100,000 rows; for an ASCII word the same answer comes from ascii_fold.
+bool holds(QStringView text, QStringView word, bool ascii_word)
+{
+    if (!ascii_word || word.isEmpty())
+        return text.contains(word, Qt::CaseInsensitive);
+    const char16_t *chars = text.utf16();
+    const char16_t *letters = word.utf16();
+    const char16_t first = ascii_fold(letters[0]);
+    for (qsizetype i = 0, last = text.size() - word.size(); i <= last; ++i) {
+        if (ascii_fold(chars[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < word.size() && ascii_fold(chars[i + j]) == ascii_fold(letters[j]))
+            ++j;
+        if (j == word.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A namespace's part of every key, "ns:", matched once for all of its tags: which words it holds
+// whole, and for the others the rest that a tag must begin with when the word begins in it.
+struct NamespaceKey {
+    NamespaceKey(const TagFilter &filter, QStringView ns)
+        : filter_(filter)
+        , rests_(static_cast<std::size_t>(filter.words_.size()))
+        , whole_(static_cast<std::size_t>(filter.words_.size()))
+    {
+        const QString prefix = ns.toString() + u':';
+        for (qsizetype w = 0; w < filter.words_.size(); ++w) {
+            const QString &word = filter.words_[w];
+            const auto index = static_cast<std::size_t>(w);
+            whole_[index] = holds(prefix, word, filter.ascii_[index]);
+            // A word that spans the colon begins in the prefix with a part that ends in ':'.
+            for (qsizetype end = word.indexOf(u':'); !whole_[index] && end >= 0 && end + 1 < word.size();
+                 end = word.indexOf(u':', end + 1))
+                if (prefix.endsWith(QStringView(word).left(end + 1), Qt::CaseInsensitive))
+                    rests_[index].append(word.mid(end + 1));
+        }
+    }
+
+    [[nodiscard]] bool matches(QStringView tag, QStringView value) const
+    {
+        for (std::size_t w = 0; w < whole_.size(); ++w) {
+            if (whole_[w])
+                continue;
+            const QString &word = filter_.words_[static_cast<qsizetype>(w)];
+            const bool ascii = filter_.ascii_[w];
+            if (holds(tag, word, ascii) || holds(value, word, ascii))
+                continue;
+            if (std::none_of(rests_[w].begin(), rests_[w].end(),
+                    [&](const QString &rest) { return tag.startsWith(rest, Qt::CaseInsensitive); }))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const TagFilter &filter_;
+    std::vector<QStringList> rests_;
+    std::vector<bool> whole_;
+};
 
 TagFilter::TagFilter(QStringView text)
 {
@@ -8,7 +92,9 @@ TagFilter::TagFilter(QStringView text)
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool space = i == text.size() || text[i].isSpace();
         if (space && start >= 0) {
-            words_.append(text.mid(start, i - start).toString());
+            const QStringView word = text.mid(start, i - start);
+            words_.append(word.toString());
+            ascii_.push_back(std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; }));
             start = -1;
         } else if (!space && start < 0) {
             start = i;
@@ -16,12 +102,9 @@ TagFilter::TagFilter(QStringView text)
     }
 }
 
-bool TagFilter::matches(QStringView key, QStringView value) const
+bool TagFilter::matches(QStringView ns, QStringView tag, QStringView value) const
 {
-    for (const QString &word : words_)
-        if (!key.contains(word, Qt::CaseInsensitive) && !value.contains(word, Qt::CaseInsensitive))
-            return false;
-    return true;
+    return NamespaceKey(*this, ns).matches(tag, value);
 }
 
 ShownRows shown_rows(const TreeRows &rows, const TagFilter &filter)
@@ -29,17 +112,13 @@ ShownRows shown_rows(const TreeRows &rows, const TagFilter &filter)
     ShownRows shown;
     shown.rows.reserve(rows.size());
     shown.tags.reserve(rows.size());
-    QString key; // reused: one key at a time, without a new string for each row
     for (const TopLevelRow &row : rows) {
         std::vector<bool> &tags = shown.tags.emplace_back(row.children.size(), true);
         std::size_t shown_here = row.children.size();
-        if (filter.is_on()) {
+        if (filter.is_on() && !row.children.empty()) {
+            const NamespaceKey key(filter, row.text);
             for (std::size_t i = 0; i < row.children.size(); ++i) {
-                key.resize(0);
-                key += row.text;
-                key += u':';
-                key += row.children[i].tag;
-                if (!filter.matches(key, row.children[i].value)) {
+                if (!key.matches(row.children[i].tag, row.children[i].value)) {
                     tags[i] = false;
                     --shown_here;
                 }

@@ -19,12 +19,14 @@ public:
     [[nodiscard]] bool is_on() const { return !words_.isEmpty(); }
     [[nodiscard]] const QStringList &words() const { return words_; }
 
-    // Whether every word occurs, ignoring letter case, in the tag's key (`key`: namespace, ':',
-    // tag) or in its value's text. A word never spans the two.
-    [[nodiscard]] bool matches(QStringView key, QStringView value) const;
+    // Whether every word occurs, ignoring letter case as Qt compares, in the tag's key (`ns`, ':',
+    // `tag`) or in its value's text. A word never spans key and value.
+    [[nodiscard]] bool matches(QStringView ns, QStringView tag, QStringView value) const;
 
 private:
+    friend struct NamespaceKey;
     QStringList words_;
+    std::vector<bool> ascii_; // per word: only ASCII characters
 };
 
 // Which rows of a tree a filter leaves shown: a tag row when it matches; a namespace when at

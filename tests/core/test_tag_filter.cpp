@@ -101,6 +101,26 @@ private slots:
         QCOMPARE(shown_rows(outcome.rows, TagFilter(text)).shown_tags > 0, matches);
     }
 
+    // Word by word, the rule answers as Qt's case-insensitive search over the key and the value
+    // does, also for the characters that fold to ASCII letters and for words that span the colon.
+    void agrees_with_qt_search() const
+    {
+        const QStringList words { "k", "kestrel", "KESTREL", "s", "sun", "iso", "ISO", "ß", "ss", "ǅ", "ǆ", "😀", "é",
+            "É", "a:", ":", "e:t", "exif:iso", "EXIF:ISO1", "f:i", "xif:", "Tag:", "iso:ma", "ma" };
+        const QStringList texts { "", "Kestrel", "\u212aestrel", "\u017fun", "\u0130SO", "\u0131so", "STRASSE",
+            "straße", "Ǆ", "😀 and 😁", "É", "e\u0301", "macro", "k" };
+        const QStringList namespaces { "EXIF", "Exif", "Tag", "" };
+        for (const QString &word : words)
+            for (const QString &ns : namespaces)
+                for (const QString &tag : texts)
+                    for (const QString &value : texts) {
+                        const bool qt = (ns + ':' + tag).contains(word, Qt::CaseInsensitive)
+                            || value.contains(word, Qt::CaseInsensitive);
+                        if (TagFilter(word).matches(ns, tag, value) != qt)
+                            QFAIL(qPrintable(QString("'%1' in '%2:%3' / '%4'").arg(word, ns, tag, value)));
+                    }
+    }
+
     void counts_data() const
     {
         QTest::addColumn<QString>("text");
