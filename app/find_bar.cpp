@@ -1,5 +1,7 @@
 #include "app/find_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,54 @@ QString count_text(const ShownRows &shown)
 
 } // namespace
 
+// The count of shown tags, which a screen reader announces as it changes. Orca reads a notification
+// when it comes on the screen; Qt 6.4 sends the object instead of the new text with a change of a
+// name or a description, of which Orca can then read nothing.
+class CountLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    CountLabel()
+    {
+        setObjectName(QStringLiteral("find_count"));
+        setTextFormat(Qt::PlainText);
+        setHidden(true);
+    }
+
+    void announce(const QString &text)
+    {
+        setText(text);
+        setHidden(true);
+        if (!text.isEmpty())
+            show();
+    }
+};
+
+namespace {
+
+class CountAccessible : public QAccessibleWidget {
+public:
+    explicit CountAccessible(QWidget *label)
+        : QAccessibleWidget(label, QAccessible::Notification)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? static_cast<const QLabel *>(widget())->text()
+                                         : QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *count_accessible(const QString &class_name, QObject *object)
+{
+    if (class_name != QLatin1StringView(CountLabel::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new CountAccessible(static_cast<QWidget *>(object));
+}
+
+} // namespace
+
 FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     : tree_(tree)
     , rows_(std::move(rows))
@@ -41,9 +91,12 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &FindBar::text_changed);
 
-    count_ = new QLabel;
-    count_->setObjectName(QStringLiteral("find_count"));
-    count_->setTextFormat(Qt::PlainText);
+    static const bool count_is_a_notification = [] {
+        QAccessible::installFactory(count_accessible);
+        return true;
+    }();
+    (void)count_is_a_notification;
+    count_ = new CountLabel;
 
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("find_close"));
@@ -115,8 +168,7 @@ void FindBar::apply()
             }
             applied_.reset();
         }
-        count_->clear();
-        field_->setAccessibleDescription(field_description);
+        count_->announce({});
         return;
     }
     const ShownRows shown = shown_rows(rows, filter_);
@@ -146,13 +198,7 @@ void FindBar::apply()
     show_count(shown);
 }
 
-void FindBar::show_count(const ShownRows &shown)
-{
-    const QString text = count_text(shown);
-    count_->setText(text);
-    // A screen reader reads the field's description when it changes while the field has the focus.
-    field_->setAccessibleDescription(text);
-}
+void FindBar::show_count(const ShownRows &shown) { count_->announce(count_text(shown)); }
 
 QSet<QString> FindBar::user_expansion() const { return user_expansion_ ? *user_expansion_ : expanded_groups(tree_); }
 
@@ -237,3 +283,5 @@ void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
 }
 
 } // namespace kestrova
+
+#include "find_bar.moc"

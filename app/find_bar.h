@@ -10,11 +10,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
 namespace kestrova {
+
+class CountLabel;
 
 // The one-line find bar above the result tree. As one types, the tree shows only the rows that
 // the text's words match (TagFilter), the others hidden in place, and the bar says how many tags
@@ -52,7 +53,7 @@ private:
     QTreeWidget *tree_;
     std::function<const TreeRows &()> rows_;
     QLineEdit *field_ = nullptr;
-    QLabel *count_ = nullptr;
+    CountLabel *count_ = nullptr;
     TagFilter filter_;
     // The rows the tree does not hide, and the tags of each group that it does not hide within
     // it; none when it hides nothing (new rows hide nothing).

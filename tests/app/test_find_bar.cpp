@@ -163,8 +163,12 @@ private slots:
         shown.find(text);
         QCOMPARE(visible_rows(shown.tree()), rows);
         QCOMPARE(shown.count(), count);
-        if (!count.isEmpty()) // read when it changes, as the field's description
-            QCOMPARE(QAccessible::queryAccessibleInterface(shown.field())->text(QAccessible::Description), count);
+        // The count is a notification, which a screen reader reads as it comes on the screen.
+        QWidget *label = shown.widget("find_count");
+        QCOMPARE(label->isVisible(), !count.isEmpty());
+        QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(announced->role(), QAccessible::Notification);
+        QCOMPARE(announced->text(QAccessible::Name), count);
     }
 
     // Escape clears the text, then closes the bar; closing clears the filter, by key or button.
