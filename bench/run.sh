@@ -79,6 +79,9 @@ PY
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
+echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
+QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
+
 echo "== start-up (target: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB)"
 # On a private Xvfb display with openbox, as users have a window manager; the viewer (a
 # development run) takes its logo and icon from the working directory, and decodes them as it
