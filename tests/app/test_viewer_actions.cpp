@@ -177,8 +177,9 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a tag, Copy Value") << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy Value"
-                                           << "one\ntwo";
+        QTest::newRow("a tag, Copy Value")
+            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy Value"
+            << "one\ntwo";
         QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy"
                                      << "GPS:GPSLatitude: 52 deg";
         QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All", "Find…" } << "Copy"
