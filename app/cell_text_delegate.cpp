@@ -1,5 +1,6 @@
 #include "app/cell_text_delegate.h"
 
+#include "app/bidi_controls.h"
 #include "app/one_line_text.h"
 
 #include <QAbstractItemView>
@@ -43,7 +44,8 @@ QString CellTextDelegate::displayText(const QVariant &value, const QLocale &loca
     if (value.typeId() != QMetaType::QString)
         return QStyledItemDelegate::displayText(value, locale);
     // As the base class does, but on the bounded text only: line feeds become line separators.
-    QString shown = bounded_text(value.toString(), cell_character_limit, cell_line_limit);
+    // A bidirectional control is shown, not obeyed: it could reverse the rest of the cell.
+    QString shown = bidi_controls_shown(bounded_text(value.toString(), cell_character_limit, cell_line_limit));
     shown.replace(u'\n', QChar::LineSeparator);
     return shown;
 }

@@ -3,6 +3,8 @@
 #include "app/cell_text_delegate.h"
 #include "app/file_drop.h"
 #include "app/find_bar.h"
+#include "app/folder_note.h"
+#include "app/mouse_steps.h"
 #include "app/one_line_text.h"
 #include "app/pending_input.h"
 #include "app/resource_path.h"
@@ -102,6 +104,7 @@ ExifViewerApp::ExifViewerApp()
     _setup_ui();
     _create_actions();
     new FileDropTarget(this, [this](const QString &path) { open_file(path); });
+    new MouseSteps(this, [this](FolderStep step) { step_file(step); });
 }
 
 void ExifViewerApp::_setup_ui()
@@ -207,6 +210,13 @@ void ExifViewerApp::_create_actions()
         [this] { copy_output_to_clipboard(); });
     copy_shown_action_ = window_action(this, QStringLiteral("Copy Shown Rows"), {}, [this] { copy_shown_rows(); });
     find_action_ = window_action(this, QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { find_bar_->open(); });
+    // Window-wide keys go before the keys of the focused widget, such as the tree's Ctrl+Up.
+    next_file_action_ = window_action(this, QStringLiteral("Next File"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+        [this] { step_file(FolderStep::Next); });
+    previous_file_action_ = window_action(this, QStringLiteral("Previous File"), QKeySequence(Qt::CTRL | Qt::Key_Up),
+        [this] { step_file(FolderStep::Previous); });
+    next_file_action_->setEnabled(false);
+    previous_file_action_->setEnabled(false);
     // The Menu key opens the tree's menu by itself; Shift+F10 does so only on some systems.
     auto *menu_key = new QAction(result_tree);
     menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
@@ -232,12 +242,46 @@ void ExifViewerApp::select_file_in(const QString &directory)
 
 void ExifViewerApp::open_file(const QString &path)
 {
+    held_place_ = {};
+    show_file(path, folder_listing_.place_of(path));
+}
+
+void ExifViewerApp::show_file(const QString &path, const std::optional<FolderPlace> &place)
+{
     // A name's line feeds would grow the label until the tree had no room left.
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
-    file_label->setToolTip(plain_tooltip(path));
+    file_label->setToolTip(plain_tooltip(place ? path + u'\n' + place_text(*place) : path));
+    file_label->setAccessibleName(QStringLiteral("Selected File: ") + path);
+    delete folder_note_;
+    folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
+    shown_file_ = path;
+    next_file_action_->setEnabled(true);
+    previous_file_action_->setEnabled(true);
     extract_metadata(path);
+}
+
+void ExifViewerApp::step_file(FolderStep step)
+{
+    if (shown_file_.isEmpty())
+        return;
+    const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
+    if (!neighbour) {
+        // Made again each time, so that a screen reader hears it again; beside the select button.
+        delete folder_note_;
+        folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
+                                                               : QStringLiteral("First file in this folder"),
+            *findChild<QPushButton *>(QStringLiteral("select_button")), this);
+        return;
+    }
+    // The groups the user opened, not those a filter opened.
+    QSet<QString> groups = find_bar_->user_expansion(held_place_.expanded);
+    held_place_ = tree_place(*result_tree, std::move(held_place_));
+    held_place_.expanded = std::move(groups);
+    keep_place_ = true;
+    show_file(neighbour->path, neighbour->place);
+    keep_place_ = false;
 }
 
 void ExifViewerApp::open_argument(const QString &argument)
@@ -265,6 +309,9 @@ void ExifViewerApp::extract_metadata(const QString &file_path)
         outcome = run_extraction(EXIFTOOL_PATH(), path_bytes(file_path));
     }
     show_rows(std::move(outcome));
+    // Before anything is painted, so that the tree shows the user's place at once.
+    if (keep_place_)
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(held_place_));
     // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
     // replayed now.
     drop_pending_input();
@@ -277,7 +324,7 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
         _show_no_metadata();
         break;
     case ExtractionOutcome::Kind::Failed:
-        _show_error(outcome.rows.front().text);
+        _show_error(std::move(outcome));
         break;
     case ExtractionOutcome::Kind::Grouped:
         _populate_tree(std::move(outcome.rows));
@@ -286,32 +333,25 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
     find_bar_->apply();
 }
 
-void ExifViewerApp::_show_no_metadata() { show_status_row(no_metadata_outcome()); }
+void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
 
-void ExifViewerApp::_show_error(const QString &message)
-{
-    show_status_row({ ExtractionOutcome::Kind::Failed, { { message, {} } }, {} });
-}
+void ExifViewerApp::_show_error(ExtractionOutcome failed) { fill_tree(std::move(failed)); }
 
-void ExifViewerApp::show_status_row(ExtractionOutcome outcome)
-{
-    result_tree->clear();
-    result_tree->addTopLevelItem(new QTreeWidgetItem(QStringList { outcome.rows.front().text }));
-    shown_ = std::move(outcome);
-}
+void ExifViewerApp::_populate_tree(TreeRows rows) { fill_tree(grouped_outcome(std::move(rows))); }
 
-void ExifViewerApp::_populate_tree(TreeRows rows)
+void ExifViewerApp::fill_tree(ExtractionOutcome outcome)
 {
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
     result_tree->clear();
-    QList<QTreeWidgetItem *> namespaces;
-    namespaces.reserve(static_cast<qsizetype>(rows.size()));
-    for (const TopLevelRow &row : rows)
-        namespaces.append(top_level_item(row));
-    result_tree->addTopLevelItems(namespaces);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(outcome.rows.size()));
+    for (const TopLevelRow &row : outcome.rows)
+        items.append(top_level_item(row));
+    result_tree->addTopLevelItems(items);
+    span_status_rows(*result_tree);
     result_tree->setUpdatesEnabled(true);
-    shown_ = grouped_outcome(std::move(rows));
+    shown_ = std::move(outcome);
 }
 
 void ExifViewerApp::copy_output_to_clipboard()
@@ -368,6 +408,9 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
         menu.addAction(copy_shown_action_);
     menu.addSeparator();
     menu.addAction(find_action_);
+    menu.addSeparator();
+    menu.addAction(next_file_action_);
+    menu.addAction(previous_file_action_);
     menu.exec(result_tree->viewport()->mapToGlobal(position));
 }
 

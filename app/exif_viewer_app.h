@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/folder_listing.h"
+#include "app/tree_place.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
 #include "metadata/tree_rows.h"
@@ -19,10 +21,12 @@ class QTreeWidget;
 namespace kestrova {
 
 class FindBar;
+class FolderNote;
 
 // The main window: header, file choice, file label, find bar, result tree, help and clipboard
-// export. Files come from the dialog, the command line or a drop; every copy is made from the
-// rows it shows, not read back from the tree. Its parts are found by their object names
+// export. Files come from the dialog, the command line or a drop, or are the next or the previous
+// one of the shown file's folder; every copy is made from the rows it shows, not read back from
+// the tree. Its parts are found by their object names
 // ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
@@ -44,6 +48,9 @@ public:
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
+    // Shows the next or the previous file of the shown file's folder, where the user stood in
+    // the tree; at either end a note says so and nothing opens. Nothing before a file is shown.
+    void step_file(FolderStep step);
 
 private:
     void _setup_ui();
@@ -56,12 +63,15 @@ private:
     void select_file_in(const QString &directory);
     // Shows the file `path` as if it had been chosen in the dialog.
     void open_file(const QString &path);
+    // Shows the file `path`, which stands at `place` in its folder when that could be read.
+    void show_file(const QString &path, const std::optional<FolderPlace> &place);
     void extract_metadata(const QString &file_path);
-    // The three outcomes of an extraction, each replacing the whole content of result_tree.
+    // The three outcomes of an extraction, each replacing the whole content of result_tree. An
+    // error shows its row first, then what was read of the file.
     void _show_no_metadata();
-    void _show_error(const QString &message);
+    void _show_error(ExtractionOutcome failed);
     void _populate_tree(TreeRows rows);
-    void show_status_row(ExtractionOutcome outcome);
+    void fill_tree(ExtractionOutcome outcome);
 
     // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
     // with these even then: the tree would copy the text of its current cell.
@@ -81,6 +91,13 @@ private:
     QAction *copy_all_action_ = nullptr;
     QAction *copy_shown_action_ = nullptr;
     QAction *find_action_ = nullptr;
+    QAction *next_file_action_ = nullptr;
+    QAction *previous_file_action_ = nullptr;
+    FolderNote *folder_note_ = nullptr; // at either end of the folder only
+    FolderListing folder_listing_;
+    QString shown_file_; // the file whose outcome the tree shows or will show; empty before any
+    TreePlace held_place_; // where the user stands in the tree, across steps to other files
+    bool keep_place_ = false; // whether the extraction under way is a step
 };
 
 } // namespace kestrova

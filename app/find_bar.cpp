@@ -200,14 +200,25 @@ void FindBar::apply()
 
 void FindBar::show_count(const ShownRows &shown) { count_->announce(count_text(shown)); }
 
-QSet<QString> FindBar::user_expansion() const { return user_expansion_ ? *user_expansion_ : expanded_groups(tree_); }
-
-void FindBar::set_user_expansion(const QSet<QString> &groups)
+QSet<QString> FindBar::user_expansion(QSet<QString> held) const
 {
-    if (user_expansion_)
-        user_expansion_ = groups;
-    else
-        expand_only(tree_, groups);
+    const QSet<QString> expanded = user_expansion_ ? *user_expansion_ : expanded_groups(tree_);
+    for (int r = 0; r < tree_->topLevelItemCount(); ++r) {
+        const QString group = tree_->topLevelItem(r)->text(0);
+        if (expanded.contains(group))
+            held.insert(group);
+        else
+            held.remove(group);
+    }
+    return held;
+}
+
+TreePlace FindBar::place_to_restore(TreePlace place)
+{
+    if (!user_expansion_)
+        return place;
+    user_expansion_ = std::exchange(place.expanded, expanded_groups(tree_));
+    return place;
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

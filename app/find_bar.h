@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/tree_place.h"
 #include "metadata/tag_filter.h"
 #include "metadata/tree_rows.h"
 
@@ -36,10 +37,13 @@ public:
     // Filters the rows the tree shows now; to be called whenever the tree was given new rows.
     void apply();
 
-    // The groups (by namespace) the user has expanded: while a filter is on, those the tree
-    // returns to when it goes. Setting them expands them, then or at once.
-    [[nodiscard]] QSet<QString> user_expansion() const;
-    void set_user_expansion(const QSet<QString> &groups);
+    // The groups (by namespace) the user has expanded, on top of `held`: the groups the tree has
+    // take their state from it, the others keep theirs. While a filter is on, the user's are those
+    // the tree returns to when it goes, not those the filter opened.
+    [[nodiscard]] QSet<QString> user_expansion(QSet<QString> held = {}) const;
+    // Where to put the user after a step to another file, whose rows the tree now shows: with a
+    // filter on, the groups it shows stay open and `place`'s are kept for when it goes.
+    [[nodiscard]] TreePlace place_to_restore(TreePlace place);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 #include "app/screen_fit.h"
 #include "app/startup.h"
 #include "app/theme.h"
+#include "app/unmaximizable.h"
 #include "exiftool/exiftool_path.h"
 #include "exiftool/extraction.h"
 
@@ -16,8 +17,12 @@ int main(int argc, char *argv[])
     // anything is shown.
     kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH());
     QApplication application(argc, argv);
+    // The desktop entry's ID names the window on Wayland (its app id); X11's WM_CLASS stays the
+    // program's name, as the entry's StartupWMClass says.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
     kestrova::apply_theme(application);
     kestrova::ExifViewerApp window;
+    kestrova::make_unmaximizable(window);
     kestrova::fit_to_screen(window, window.size());
     kestrova::prepare_to_show(window);
     if (const auto box = kestrova::probe_box(probe.result()))

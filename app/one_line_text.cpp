@@ -1,5 +1,7 @@
 #include "app/one_line_text.h"
 
+#include "app/bidi_controls.h"
+
 namespace kestrova {
 
 QString one_line_text(QString text)
@@ -13,7 +15,7 @@ QString one_line_text(QString text)
         else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
             c = QChar::ReplacementCharacter;
     }
-    return text;
+    return bidi_controls_shown(text);
 }
 
 QString plain_tooltip(const QString &text)

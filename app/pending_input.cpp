@@ -15,6 +15,8 @@ protected:
         case QEvent::DragMove:
         case QEvent::Drop:
             return true; // a file dropped meanwhile too
+        case QEvent::Shortcut:
+            return true; // a key's command, which Qt carries out before the key itself comes
         default:
             return event->isInputEvent();
         }

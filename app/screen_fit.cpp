@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +12,8 @@
 namespace kestrova {
 namespace {
 
+bool on_wayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 QMargins frame_of(const QWidget &window)
 {
     return window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
@@ -18,8 +21,11 @@ QMargins frame_of(const QWidget &window)
 
 void fit(QWidget &window, QSize wanted)
 {
-    const QRect available = window.screen()->availableGeometry();
-    window.setFixedSize(fitting_size(wanted, frame_of(window), available).expandedTo(window.minimumSizeHint()));
+    const QScreen &screen = *window.screen();
+    const QSize size = on_wayland()
+        ? wayland_fitting_size(wanted, frame_of(window), screen.geometry(), screen.availableGeometry())
+        : fitting_size(wanted, frame_of(window), screen.availableGeometry());
+    window.setFixedSize(size.expandedTo(window.minimumSizeHint()));
 }
 
 // Moves the framed window into the available area, as far as it fits there.
@@ -33,6 +39,12 @@ void place_inside(QWidget &window)
         window.move(x, y);
 }
 
+QMargins larger_of(const QMargins &a, const QMargins &b)
+{
+    return QMargins(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+        std::max(a.bottom(), b.bottom()));
+}
+
 } // namespace
 
 QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available)
@@ -41,12 +53,22 @@ QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available)
     return wanted.boundedTo(room).expandedTo(QSize(0, 0));
 }
 
+QSize wayland_fitting_size(QSize wanted, const QMargins &frame, const QRect &geometry, const QRect &available)
+{
+    const QRect room = available != geometry ? available : geometry.adjusted(0, wayland_panel_allowance, 0, 0);
+    return fitting_size(wanted, larger_of(frame, wayland_title_allowance), room);
+}
+
 void fit_to_screen(QWidget &window, QSize wanted)
 {
     fit(window, wanted);
     on_first_expose(window, [&window, wanted] {
-        fit(window, wanted);
-        place_inside(window);
+        if (on_wayland()) {
+            fit(window, window.size().boundedTo(wanted));
+        } else {
+            fit(window, wanted);
+            place_inside(window);
+        }
     });
 }
 

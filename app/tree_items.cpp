@@ -2,6 +2,7 @@
 
 #include "app/cell_text_delegate.h"
 
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 namespace kestrova {
@@ -33,6 +34,15 @@ QTreeWidgetItem *top_level_item(const TopLevelRow &row)
         tags.append(new TagItem(tag));
     item->addChildren(tags);
     return item;
+}
+
+void span_status_rows(QTreeWidget &tree)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree.topLevelItem(i);
+        if (row->childCount() == 0)
+            row->setFirstColumnSpanned(true);
+    }
 }
 
 } // namespace kestrova

@@ -82,6 +82,9 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M
 echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
 
+echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
+"$bin/bench/next_file_timing" 10000 "$runs"
+
 echo "== start-up (target: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB)"
 # On a private Xvfb display with openbox, as users have a window manager; the viewer (a
 # development run) takes its logo and icon from the working directory, and decodes them as it

@@ -87,7 +87,7 @@ std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArr
     DirectoryNames listing = read_directory(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
-    folders_.push_back({ path.endsWith('/') ? path : path + '/', std::move(listing.names) });
+    folders_.push_back({ folder_prefix(path), std::move(listing.names) });
     return std::nullopt;
 }
 

@@ -30,7 +30,8 @@ using FileTypes = QSet<QByteArray>;
 // The files to print, one at a time as they are needed, so that a folder of any size starts
 // at once: each named file, the matches of each pattern (see wildcard_matches) as if named, or
 // the failure that no file matches, and for each named folder the files ExifTool reads in it, in its
-// order (that of the system's listing), each as the folder's path, '/' and its name; with
+// order (that of the system's listing), each as the folder's path, a separator (folder_prefix)
+// and its name; with
 // `recursive` those of its subfolders too, in their place, but for subfolders whose names
 // begin with '.', as ExifTool does. A folder reached again, through links or named again, is
 // read once in the run. With `recursive`, an entry that the system cannot examine (other than
@@ -46,7 +47,7 @@ public:
 
 private:
     struct Folder {
-        QByteArray prefix; // its path and '/'
+        QByteArray prefix; // its path and a separator
         QByteArrayList names;
         qsizetype next = 0;
     };

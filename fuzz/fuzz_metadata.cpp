@@ -30,7 +30,7 @@ const char *const whole_keys[] = { "File:System:FileName", "EXIF:GPS:GPSLatitude
     "xmp:x", "XMP:x", "FileGPS:a", "\xC4\xB0:a", "i\xCC\x87:a", "i:a", "General:Directory", "directory",
     "Directory:", "File:Directory", "MakerNotes", "PreviewImage", "ExifByteOrder", "JPEGThumbnail", "ThumbnailImage",
     "ExifToolVersion", "FileTypeExtension", "MakerNotes:Canon:x", "General:Make", "Make", "Composite:GPSPosition",
-    "QuickTime:Duration", "PNG:ImageWidth" };
+    "QuickTime:Duration", "PNG:ImageWidth", "ExifTool:PLIST:Error", "exifTOOL:a:b:Error", "ExifTool:Error:x" };
 
 const char *const namespaces[] = {
     "File", "FILE", "file", "Files", "FileGPS", "GPS", "gps", "AGPS", "Location", "MyLongitude", "latitudeX", "EXIF",
@@ -429,7 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(outcome.kind == ExtractionOutcome::Kind::Failed, "an over-long integer is refused");
         return 0;
     }
-    require(outcome.kind == ExtractionOutcome::Kind::Grouped, "a valid reply is grouped");
+    require(outcome.kind == ExtractionOutcome::Kind::Grouped || !outcome.exiftool_error.isEmpty(),
+        "a valid reply is grouped, but for ExifTool's own error");
     const JsonObject expected = merged(writer.expected);
 
     // The decoder gives back what was written.

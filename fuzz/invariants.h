@@ -111,10 +111,12 @@ inline void check_clipboard(const TreeRows &rows)
     check_text(actual, "clipboard text is valid text");
 }
 
-// A status outcome: one row with the given text, no children.
-inline void check_status(const ExtractionOutcome &outcome)
+// A status outcome's first row: its text, no children. It has no other rows but after
+// ExifTool's own error.
+inline void check_status(const ExtractionOutcome &outcome, bool exiftool_error)
 {
-    require(outcome.rows.size() == 1, "a status outcome has exactly one row");
+    require(outcome.rows.size() == 1 || (exiftool_error && !outcome.rows.empty()),
+        "a status outcome has exactly one row, or ExifTool's error row first");
     const TopLevelRow &row = outcome.rows.front();
     require(row.children.empty(), "a status row has no children");
     check_text(row.text, "status text is valid text");
@@ -245,14 +247,18 @@ inline bool model_empty_or_false(const JsonValue &value)
     return std::get<JsonObject>(value.data).empty();
 }
 
-// ExifTool's own error for the file, from a non-null "Error" in its group, in any letter case.
+// ExifTool's own error for the file, from a non-null key of its group (in any letter case)
+// whose last part is "Error": "ExifTool:Error", "ExifTool:PLIST:Error".
 inline QString model_exiftool_error(const JsonObject &metadata)
 {
     for (const auto &[key, value] : metadata) {
         const std::size_t colon = key.find(':');
-        if (colon != std::string_view::npos && model_lower(key.substr(0, colon)) == "exiftool"
-            && key.substr(colon + 1) == "Error" && !std::holds_alternative<std::nullptr_t>(value.data)
-            && !value_text(value).isEmpty())
+        if (colon == std::string_view::npos || model_lower(key.substr(0, colon)) != "exiftool")
+            continue;
+        std::string_view last = key;
+        while (last.find(':') != std::string_view::npos)
+            last.remove_prefix(last.find(':') + 1);
+        if (last == "Error" && !std::holds_alternative<std::nullptr_t>(value.data) && !value_text(value).isEmpty())
             return value_text(value);
     }
     return {};
@@ -304,26 +310,34 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
     }
     require(outcome.kind == expected, "outcome kind as the reply's JSON says");
 
-    if (outcome.kind == Kind::Grouped) {
-        check_grouped(outcome.rows);
+    // The grouped rows of the file, which follow ExifTool's error row when it gave one.
+    const auto check_rows_of_file = [&](const TreeRows &rows) {
+        check_grouped(rows);
         const TreeRows model = model_rows(*metadata);
-        if (outcome.rows != model) {
-            dump_rows("engine rows", outcome.rows);
+        if (rows != model) {
+            dump_rows("engine rows", rows);
             dump_rows("model rows", model);
             broken("rows as the model says");
         }
-        for (const TopLevelRow &row : outcome.rows)
+        for (const TopLevelRow &row : rows)
             for (const TagRow &child : row.children)
                 require(code_points(child.value) <= 216 || child.value.startsWith(u'[') || child.value.startsWith(u'{')
                         || !child.value.contains(u' '),
                     "a long value is a cut string or a nested value", child.tag);
+    };
+    if (outcome.kind == Kind::Grouped) {
+        check_rows_of_file(outcome.rows);
     } else {
-        check_status(outcome);
+        check_status(outcome, !exiftool_error.isEmpty());
         if (!exiftool_error.isEmpty()) {
             const QString text = QStringLiteral("Failed to extract metadata: ")
                 + QString(exiftool_error).replace(u'\r', u' ').replace(u'\n', u' ');
             require(
                 outcome.rows.front().text == text, "ExifTool's error as the failure text", outcome.rows.front().text);
+            require(outcome.exiftool_error == exiftool_error, "ExifTool's error kept whole", outcome.exiftool_error);
+            check_rows_of_file(TreeRows(outcome.rows.begin() + 1, outcome.rows.end()));
+        } else {
+            require(outcome.exiftool_error.isEmpty(), "no ExifTool error without one in the reply");
         }
         if (blank) {
             QString text = QStringLiteral("Failed to extract metadata: ExifTool gave no reply");

@@ -81,7 +81,7 @@ QString row_text(const ExtractionOutcome &outcome, RowPlace place)
         const TagRow &tag = row.children.at(*place.tag);
         return tag_line(tag.tag, tag.value);
     }
-    return outcome.kind == ExtractionOutcome::Kind::Grouped ? row_block(row) : row.text;
+    return row.children.empty() ? row.text : row_block(row);
 }
 
 } // namespace kestrova

@@ -33,7 +33,7 @@ struct RowPlace {
 };
 
 // What copying the one row at `place` gives: a namespace's block, a tag's line without a line
-// feed, or the text of the status row ("No metadata found.", the error).
+// feed, or the text of a status row ("No metadata found.", the error).
 [[nodiscard]] QString row_text(const ExtractionOutcome &outcome, RowPlace place);
 
 } // namespace kestrova

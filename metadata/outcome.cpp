@@ -5,6 +5,8 @@
 #include "metadata/lower_case.h"
 #include "metadata/value_text.h"
 
+#include <iterator>
+
 namespace kestrova {
 namespace {
 
@@ -28,13 +30,15 @@ bool is_empty_or_false(const JsonValue &value)
         value.data);
 }
 
-// ExifTool's own error for a file it could not read ("Error opening file", "File is empty"): the
-// rows leave out its group, so this is the one sign that the reply holds nothing of the file.
+// ExifTool's own error for the file: a key of its group whose last part is Error, as
+// "ExifTool:Error" ("File is empty") or, named after the part of ExifTool that was reading,
+// "ExifTool:PLIST:Error". The rows leave out that group, so this is the one sign that ExifTool
+// could not read the file in full.
 QString exiftool_error_of(const JsonObject &metadata)
 {
     for (const auto &[key, value] : metadata) {
         const std::size_t colon = key.find(':');
-        if (colon == std::string_view::npos || key.substr(colon + 1) != "Error"
+        if (colon == std::string_view::npos || key.substr(key.rfind(':') + 1) != "Error"
             || full_lower_case(key.substr(0, colon)) != "exiftool"
             || std::holds_alternative<std::nullptr_t>(value.data))
             continue;
@@ -97,12 +101,15 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     if (metadata == nullptr)
         return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")
                                   .arg(kind_name(array->front())));
-    if (QString exiftool_error = exiftool_error_of(*metadata); !exiftool_error.isEmpty()) {
-        ExtractionOutcome failed = failed_outcome(exiftool_error);
-        failed.exiftool_error = std::move(exiftool_error);
-        return failed;
-    }
-    return grouped_outcome(ordered_rows(group_metadata(std::move(*metadata))));
+    QString exiftool_error = exiftool_error_of(*metadata);
+    TreeRows rows = ordered_rows(group_metadata(std::move(*metadata)));
+    if (exiftool_error.isEmpty())
+        return grouped_outcome(std::move(rows));
+    // What ExifTool read before its error is shown below it, never hidden by it.
+    ExtractionOutcome failed = failed_outcome(exiftool_error);
+    failed.rows.insert(failed.rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    failed.exiftool_error = std::move(exiftool_error);
+    return failed;
 }
 
 } // namespace kestrova

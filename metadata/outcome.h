@@ -12,14 +12,16 @@ namespace kestrova {
 inline constexpr QStringView no_metadata_text = u"No metadata found.";
 inline constexpr QStringView failure_prefix = u"Failed to extract metadata: ";
 
-// What one extraction leaves in the result tree: the grouped rows (perhaps none), or a
-// single status row.
+// What one extraction leaves in the result tree: the grouped rows (perhaps none), the single
+// "No metadata found." row, or the error row first and then what was read of the file, if
+// anything. A status row is a top-level row without children; a namespace always has some.
 struct ExtractionOutcome {
     enum class Kind { Grouped, NoMetadata, Failed };
     Kind kind = Kind::Grouped;
     TreeRows rows;
-    // ExifTool's own error for the file ("File is empty"), from its Error tag: the file could
-    // not be read, and the outcome is the error row with this text.
+    // ExifTool's own error for the file ("File is empty", "File format error"): the file could
+    // not be read in full. The error row holds this text, and the grouped rows of what ExifTool
+    // did read (of an empty file, its file-system tags) follow it.
     QString exiftool_error;
     bool operator==(const ExtractionOutcome &) const = default;
 };

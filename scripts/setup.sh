@@ -7,11 +7,14 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libboost1.81-dev libimage-exiftool-perl
               fonts-dejavu-core)
 # The tests on an X display run each in a session bus of their own, as a desktop has one (dbus-x11
-# too, with which Qt would start a bus itself), and read the window over the accessibility bus.
+# too, with which Qt would start a bus itself), and read the window over the accessibility bus. The
+# Wayland tests run the viewer (with qt6-wayland) under headless weston, sway and mutter, type with
+# wtype, and read the screen and the clipboard with grim, weston's screenshooter and wl-clipboard.
 test_packages=(xvfb xauth openbox xdotool xclip imagemagick ffmpeg python3 x11-utils clang-14 libicu-dev
                desktop-file-utils appstream groff-base man-db dpkg-dev file qt6-wayland clang-format-14
                lintian curl ca-certificates
-               dbus-daemon dbus-x11 at-spi2-core python3-pyatspi)
+               dbus-daemon dbus-x11 at-spi2-core python3-pyatspi
+               weston sway wtype grim wl-clipboard mutter)
 # The Windows build (build-windows.sh): MinGW-w64, Debian's Qt host tools and Boost headers, NSIS,
 # curl for Qt's source (build-qt-windows.sh) and ExifTool (fetch-exiftool.sh); its tests
 # (test-windows.sh) run the programs under Wine's 64-bit half on an X display, beside the Linux

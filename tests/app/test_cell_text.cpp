@@ -2,8 +2,10 @@
 // the tooltip still have the text.
 #include "app/cell_text_delegate.h"
 #include "app/exif_viewer_app.h"
+#include "app/one_line_text.h"
 #include "window_parts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -145,6 +147,50 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(tooltip_over(result_tree(window), result_tree(window)->topLevelItem(0)->child(0)), tooltip);
+    }
+
+    // A bidirectional formatting character is shown as its code in the label and in a cell alike,
+    // so that it cannot reorder what follows it; other characters stay as they are.
+    void bidi_controls_shown_data() const
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        for (const char16_t code :
+            { 0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069 }) {
+            const QString hex = QString::number(code, 16).toUpper().rightJustified(4, u'0');
+            QTest::newRow(qPrintable("U+" + hex)) << "a" + QString(QChar(code)) + "b"
+                                                  << "a\u27E8U+" + hex + "\u27E9b";
+        }
+        QTest::newRow("a name reversed") << QString("holiday\u202Egpj.exe")
+                                         << QString("holiday\u27E8U+202E\u27E9gpj.exe");
+        QTest::newRow("right-to-left letters, joiners and spaces") << QString(
+            "\u05D0\u0628\u200D\u200B\u202F\u2065\u061B") << QString("\u05D0\u0628\u200D\u200B\u202F\u2065\u061B");
+    }
+    void bidi_controls_shown() const
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(one_line_text(text), shown);
+        QCOMPARE(CellTextDelegate().displayText(text, QLocale()), shown);
+    }
+
+    // What the cell shows aside, its tooltip, what a screen reader reads and the copy keep the
+    // text as it is.
+    void bidi_controls_kept_exact_off_the_cell() const
+    {
+        const QString value = "holiday\u202Egpj.exe " + line_of(300);
+        ExifViewerApp window;
+        window.show_rows(grouped_outcome({ { "XMP", { { "Title\u2067", value } } } }));
+        QTreeWidget *tree = result_tree(window);
+        tree->expandAll();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(tooltip_over(tree, tree->topLevelItem(0)->child(0)), tooltip_of(value));
+        QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(tree)->tableInterface();
+        QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name), QString("Title\u2067"));
+        QCOMPARE(table->cellAt(1, 1)->text(QAccessible::Name), value);
+        window.copy_output_to_clipboard();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- XMP ---\nTitle\u2067: ") + value + "\n");
     }
 };
 

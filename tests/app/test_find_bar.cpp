@@ -9,10 +9,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -280,6 +283,32 @@ private slots:
         QCOMPARE(visible_rows(shown.tree()), QStringList { "Failed to extract metadata: File is empty" });
     }
 
+    // A step to the next file keeps the filter, the groups it shows open and the current row; the
+    // user's own groups return when it goes.
+    void the_filter_across_a_step() const
+    {
+        QTemporaryDir folder;
+        const auto add = [&](const char *name, const QByteArray &reply) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(reply) == reply.size());
+        };
+        add("a.jpg", R"([{"File:FileType":"JPEG","EXIF:ExifIFD:ISO":100,"MakerNotes:Canon:Lens":"EF"}])");
+        add("b.jpg", R"([{"File:FileType":"JPEG","EXIF:ExifIFD:ISO":200,"MakerNotes:Canon:ISOSpeed":"Auto"}])");
+        StandInExifTool exiftool(R"(for argument; do file="$argument"; done; cat "$file")");
+        Window shown("[]");
+        shown.window.open_argument(folder.filePath("a.jpg"));
+        shown.tree()->topLevelItem(0)->setExpanded(true); // File
+        shown.find("iso");
+        QCOMPARE(open_groups(shown.tree()), QStringList { "+EXIF" });
+        shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+        QTest::keyClick(shown.field(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(visible_rows(shown.tree()),
+            (QStringList { "+EXIF", "  ExifIFD:ISO = 200", "+MakerNotes", "  Canon:ISOSpeed = Auto" }));
+        QCOMPARE(shown.tree()->currentItem()->text(1), QString("200"));
+        QTest::keyClick(shown.field(), Qt::Key_Escape);
+        QCOMPARE(open_groups(shown.tree()), (QStringList { "+File", "+EXIF" }));
+    }
+
     // "Copy Shown Rows" only while filtering, in the whole text's form; the rest copy everything.
     void copying_the_shown_rows() const
     {
@@ -290,7 +319,8 @@ private slots:
                               "Canon:Lens: ISO 100 macro\n";
         QVERIFY(!shown.menu().contains("Copy Shown Rows"));
         shown.find("iso 100");
-        QCOMPARE(shown.menu("Copy Shown Rows"), (QStringList { "Copy All", "Copy Shown Rows", "Find…" }));
+        QCOMPARE(shown.menu("Copy Shown Rows"),
+            (QStringList { "Copy All", "Copy Shown Rows", "Find…", "Next File", "Previous File" }));
         QCOMPARE(QGuiApplication::clipboard()->text(),
             QString("--- EXIF ---\nExifIFD:ISO: 100\n\n--- MakerNotes ---\nCanon:Lens: ISO 100 macro\n"));
         shown.menu("Copy All");

@@ -150,7 +150,7 @@ private slots:
         const QString longest = QString(251, 'n') + ".jpg"; // 255 bytes, the most a name may hold
         QTest::newRow("photo with the longest name")
             << longest << "jpeg" << photo.arg(longest.left(200) + " ... [truncated]");
-        // ExifTool's own error for a file it could not read is the outcome.
+        // ExifTool's own error for a file it could not read heads the outcome.
         QTest::newRow("empty file") << "empty.jpg"
                                     << "empty"
                                     << "Failed to extract metadata: File is empty";
@@ -245,7 +245,50 @@ private slots:
         window.set_file_chooser([&](auto...) { return path; });
         window.select_file();
         qputenv("PATH", old_path);
-        QCOMPARE(picture(result_tree(window)), QStringList { "Failed to extract metadata: Error opening file" });
+        // Nothing was read of it but what the file system says.
+        const QStringList shown = picture(result_tree(window));
+        QCOMPARE(shown.value(0), QString("Failed to extract metadata: Error opening file"));
+        QCOMPARE(shown.value(1), QString("File"));
+        QVERIFY2(shown.contains("  System:FileName = secret.jpg"), qPrintable(shown.join('\n')));
+    }
+
+    // ExifTool's error for a file it read in part comes first, whichever part of ExifTool gave
+    // it, and what it read follows: the error hides nothing.
+    void a_file_read_in_part_data() const
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("expected"); // a line read before the error
+        QByteArray gif = QByteArray("GIF89a\x40\0\x40\0\xf7\0\0", 13); // 64 × 64, 256 colours
+        for (int i = 0; i < 768; ++i)
+            gif += static_cast<char>(i % 256);
+        gif += QByteArray(",\0\0\0\0\x40\0\x40\0\0\x08\x01\0\0;", 16);
+        QTest::newRow("a GIF cut after 696 bytes") << "cut.gif" << gif.left(696) << "File format error"
+                                                   << "  GIFVersion = 89a";
+        // {"Title": "Kestrel", "Count": 7, "Items": ["a", "b"]}, cut to 30 %.
+        const QByteArray plist = QByteArray::fromHex(
+            "62706c6973743030d301020304050855436f756e74554974656d73555469746c651007a2060751615162574b65737472656c080f15"
+            "1b212326282a0000000000000101000000000000000900000000000000000000000000000032");
+        QTest::newRow("a binary PLIST cut to 30 %")
+            << "cut.plist" << plist.left(plist.size() * 3 / 10) << "Error reading binary PLIST file"
+            << "  FileType = PLIST";
+    }
+    void a_file_read_in_part()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QFETCH(QString, expected);
+        const QString path = dir_.filePath(name);
+        write(path, bytes);
+        ExifViewerApp window;
+        window.set_file_chooser([&](auto...) { return path; });
+        window.select_file();
+        const QStringList shown = picture(result_tree(window));
+        QCOMPARE(shown.value(0), "Failed to extract metadata: " + error);
+        QVERIFY2(shown.contains(expected), qPrintable(shown.join('\n')));
+        QVERIFY(result_tree(window)->isFirstColumnSpanned(0, QModelIndex()));
     }
 
 private:

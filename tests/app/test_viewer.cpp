@@ -26,6 +26,8 @@
 
 using namespace kestrova;
 
+Q_DECLARE_METATYPE(kestrova::ExtractionOutcome)
+
 namespace {
 
 const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","ExifTool:ExifToolVersion":12.57,"File:System:FileName":"a.jpg",
@@ -234,6 +236,12 @@ private slots:
                                      << "--- No metadata found. ---\n";
         QTest::newRow("error") << QByteArray("") << QStringList { "Failed to extract metadata: ExifTool gave no reply" }
                                << "--- Failed to extract metadata: ExifTool gave no reply ---\n";
+        QTest::newRow("ExifTool's error, then what it read")
+            << QByteArray(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a","File:FileType":"GIF"}])")
+            << QStringList { "Failed to extract metadata: File format error", "File", "  FileType = GIF", "GIF",
+                   "  GIFVersion = 89a" }
+            << "--- Failed to extract metadata: File format error ---\n\n--- File ---\nFileType: GIF\n\n"
+               "--- GIF ---\nGIFVersion: 89a\n";
         QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList {} << "";
         QTest::newRow("line feeds in a value")
             << QByteArray(R"([{"XMP:Description":"one\ntwo"}])") << QStringList { "XMP", "  Description = one\ntwo" }
@@ -341,6 +349,38 @@ private slots:
         window.show_rows(no_metadata_outcome());
         window.copy_output_to_clipboard();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- No metadata found. ---\n"));
+    }
+
+    // A status row takes the width of both columns, so that the "Tag" column does not cut its
+    // text off; a namespace row keeps to its column, also where a status row stood before.
+    void status_rows_span_both_columns_data() const
+    {
+        QTest::addColumn<ExtractionOutcome>("outcome");
+        QTest::addColumn<QList<bool>>("spanned");
+        QTest::newRow("no metadata") << no_metadata_outcome() << QList<bool> { true };
+        QTest::newRow("an error") << failed_outcome(QString(80, u'x')) << QList<bool> { true };
+        QTest::newRow("an error, then what was read")
+            << outcome_of_reply(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a"}])")
+            << QList<bool> { true, false };
+        QTest::newRow("namespaces") << grouped_outcome({ { "File", { { "FileType", "GIF" } } } })
+                                    << QList<bool> { false };
+    }
+    void status_rows_span_both_columns() const
+    {
+        QFETCH(ExtractionOutcome, outcome);
+        QFETCH(QList<bool>, spanned);
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidget *tree = result_tree(window);
+        window.show_rows(failed_outcome(u"before"));
+        window.show_rows(outcome);
+        QCOMPARE(tree->topLevelItemCount(), spanned.size());
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QCOMPARE(tree->isFirstColumnSpanned(i, QModelIndex()), spanned[i]);
+            const int width = tree->visualRect(tree->model()->index(i, 0)).width();
+            QCOMPARE(width > tree->columnWidth(0), spanned[i]);
+        }
     }
 
     void copy_of_an_empty_tree_empties_the_clipboard() const

@@ -130,6 +130,11 @@ private slots:
                                      << "No metadata found.";
         QTest::newRow("an error") << QByteArray(R"([{"ExifTool:Error":"File is empty"}])") << 0 << -1 << "result_tree"
                                   << "Failed to extract metadata: File is empty";
+        const QByteArray read_in_part(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a"}])");
+        QTest::newRow("an error with what was read") << read_in_part << 0 << -1 << "result_tree"
+                                                     << "Failed to extract metadata: File format error";
+        QTest::newRow("a namespace after an error") << read_in_part << 1 << -1 << "result_tree"
+                                                    << "--- GIF ---\nGIFVersion: 89a\n";
     }
     void copy_one_row() const
     {
@@ -177,14 +182,15 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
+        const QStringList steps { "Find…", "Next File", "Previous File" };
         QTest::newRow("a tag, Copy Value")
-            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy Value"
+            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
             << "one\ntwo";
-        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Find…" } << "Copy"
+        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy"
                                      << "GPS:GPSLatitude: 52 deg";
-        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All", "Find…" } << "Copy"
+        QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All" } + steps << "Copy"
                                      << "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n";
-        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All", "Find…" } << "Copy All"
+        QTest::newRow("below the rows") << -1 << -1 << QStringList { "Copy All" } + steps << "Copy All"
                                         << "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- EXIF ---\n"
                                            "GPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
                                            "--- XMP ---\nXMP-dc:Title: one\ntwo\n";
@@ -224,7 +230,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File" }));
     }
 
     void keys_work_from_every_widget_data() const
@@ -382,6 +388,20 @@ private slots:
         shown.window.select_file();
         QCOMPARE(file_label(shown.window)->toolTip(), plain_tooltip(shown.chosen));
         QVERIFY(plain_tooltip(shown.chosen).contains("&lt;b&gt;a&lt;/b&gt;\n.jpg"));
+    }
+
+    // A bidirectional control in a name cannot reorder the label ("holidayexe.jpg"); the
+    // tooltip and the label's accessible name keep the name as it is.
+    void the_label_shows_bidi_controls() const
+    {
+        ShownWindow shown;
+        shown.chosen = QString("/p/holiday\u202Egpj.exe");
+        shown.window.select_file();
+        QCOMPARE(file_label(shown.window)->text(), QString("Selected File: /p/holiday\u27E8U+202E\u27E9gpj.exe"));
+        QCOMPARE(file_label(shown.window)->toolTip(), plain_tooltip(shown.chosen));
+        QCOMPARE(QAccessible::queryAccessibleInterface(file_label(shown.window))->text(QAccessible::Name),
+            "Selected File: " + shown.chosen);
+        QCOMPARE(shown.exiftool.received_arguments().last(), shown.chosen);
     }
 
     void accessible_names() const

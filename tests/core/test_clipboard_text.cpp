@@ -26,6 +26,9 @@ private slots:
         QTest::newRow("line feeds in a value copied unchanged")
             << TreeRows { { "XMP", { { "Description", "one\ntwo\r\n" } } } }
             << "--- XMP ---\nDescription: one\ntwo\r\n\n";
+        QTest::newRow("error row, then what was read")
+            << TreeRows { { "Failed to extract metadata: x", {} }, { "GIF", { { "GIFVersion", "89a" } } } }
+            << "--- Failed to extract metadata: x ---\n\n--- GIF ---\nGIFVersion: 89a\n";
         QTest::newRow("top-level row without children between others")
             << TreeRows { { "A", {} }, { "B", { { "t", "v" } } } } << "--- A ---\n\n--- B ---\nt: v\n";
         QTest::newRow("empty texts") << TreeRows { { "", { { "", "" } } } } << "---  ---\n: \n";
@@ -61,6 +64,13 @@ private slots:
         QTest::newRow("no metadata") << no_metadata_outcome() << RowPlace { 0, {} } << "No metadata found.";
         QTest::newRow("error") << failed_outcome(u"File is empty") << RowPlace { 0, {} }
                                << "Failed to extract metadata: File is empty";
+        const ExtractionOutcome read_in_part
+            = outcome_of_reply(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a"}])");
+        QTest::newRow("error, with what was read")
+            << read_in_part << RowPlace { 0, {} } << "Failed to extract metadata: File format error";
+        QTest::newRow("what was read, after an error")
+            << read_in_part << RowPlace { 1, {} } << "--- GIF ---\nGIFVersion: 89a\n";
+        QTest::newRow("a tag read, after an error") << read_in_part << RowPlace { 1, 0 } << "GIFVersion: 89a";
     }
     void one_row() const
     {
@@ -69,7 +79,7 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(row_text(outcome, place), expected);
         // A namespace's block is the very text the whole copy holds for it.
-        if (!place.tag && outcome.kind == ExtractionOutcome::Kind::Grouped)
+        if (!place.tag && !outcome.rows.at(place.row).children.empty())
             QVERIFY(clipboard_text(outcome.rows).contains(expected));
     }
 };

@@ -120,27 +120,46 @@ private slots:
         QCOMPARE(outcome.rows.at(0).text, first_row);
     }
 
-    // ExifTool's own error for a file it could not read makes the error row; the rest of its
-    // group, warnings included, stays out of the rows.
+    // ExifTool's own error, in whichever part of its group, makes the error row; what ExifTool
+    // read of the file follows it, and the rest of its group, warnings included, stays out.
     void exiftool_error_data() const
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("namespaces");
         QTest::newRow("file is empty") << QByteArray(
             R"([{"File:FileSize":"0 bytes","ExifTool:Error":"File is empty"}])")
-                                       << "File is empty";
+                                       << "File is empty" << QStringList { "File" };
         QTest::newRow("the group in other letters")
-            << QByteArray(R"([{"EXIFTOOL:Error":"Unknown file type"}])") << "Unknown file type";
-        QTest::newRow("not a string") << QByteArray(R"([{"exiftool:Error":["a",1]}])") << "['a', 1]";
-        QTest::newRow("a line feed in it") << QByteArray(R"([{"ExifTool:Error":"a\nb"}])") << "a b";
+            << QByteArray(R"([{"EXIFTOOL:Error":"Unknown file type"}])") << "Unknown file type" << QStringList {};
+        QTest::newRow("not a string") << QByteArray(R"([{"exiftool:Error":["a",1]}])") << "['a', 1]" << QStringList {};
+        QTest::newRow("a line feed in it") << QByteArray(R"([{"ExifTool:Error":"a\nb"}])") << "a b" << QStringList {};
+        QTest::newRow("named after the part that read")
+            << QByteArray(R"([{"File:FileType":"PLIST","ExifTool:PLIST:Error":"Error reading binary PLIST file"}])")
+            << "Error reading binary PLIST file" << QStringList { "File" };
+        QTest::newRow("deeper, in other letters")
+            << QByteArray(R"([{"exifTOOL:a:b:Error":"x"}])") << "x" << QStringList {};
+        QTest::newRow("with the tags read before it")
+            << QByteArray(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a","GIF:ImageWidth":64,)"
+                          R"("File:FileType":"GIF","ExifTool:Warning":"w"}])")
+            << "File format error" << QStringList { "File", "GIF" };
+        QTest::newRow("the first of two")
+            << QByteArray(R"([{"ExifTool:PLIST:Error":"one","ExifTool:Error":"two"}])") << "one" << QStringList {};
     }
     void exiftool_error() const
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, error);
+        QFETCH(QStringList, namespaces);
         const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString());
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Failed);
-        QCOMPARE(outcome.rows, (TreeRows { { "Failed to extract metadata: " + error, {} } }));
+        QCOMPARE(outcome.rows.at(0), (TopLevelRow { "Failed to extract metadata: " + error, {} }));
+        QStringList shown;
+        for (std::size_t i = 1; i < outcome.rows.size(); ++i) {
+            shown << outcome.rows[i].text;
+            QVERIFY(!outcome.rows[i].children.empty());
+        }
+        QCOMPARE(shown, namespaces);
         QVERIFY(!outcome.exiftool_error.isEmpty());
     }
 
@@ -153,6 +172,11 @@ private slots:
         QTest::newRow("another group's Error")
             << QByteArray(R"([{"XMP:Error":"x","Error":"y"}])") << QStringList { "General", "XMP" };
         QTest::newRow("a longer tag") << QByteArray(R"([{"ExifTool:ErrorCount":"1"}])") << QStringList {};
+        QTest::newRow("Error not last") << QByteArray(R"([{"ExifTool:Error:x":"1","ExifTool:PLIST:Errors":"2"}])")
+                                        << QStringList {};
+        QTest::newRow("a warning of a part") << QByteArray(R"([{"ExifTool:PLIST:Warning":"w"}])") << QStringList {};
+        QTest::newRow("a group named like it")
+            << QByteArray(R"([{"ExifToolX:PLIST:Error":"x"}])") << QStringList { "ExifToolX" };
         QTest::newRow("empty") << QByteArray(R"([{"ExifTool:Error":""}])") << QStringList {};
         QTest::newRow("null") << QByteArray(R"([{"ExifTool:Error":null}])") << QStringList {};
     }

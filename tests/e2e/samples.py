@@ -39,3 +39,19 @@ def settle_access_time(path):
     ExifTool run shows the same FileAccessDate."""
     if os.path.exists(path):
         os.utime(path, (time.time() + 3600, os.stat(path).st_mtime))
+
+
+def make_shoot(directory, isos):
+    """Writes one photo a value of `isos` into `directory`, with that ISO, named as a camera
+    names a shoot (kestrel_1.jpg, kestrel_2.jpg, ... in natural order), beside a file of another
+    type; returns the photos' paths in that order."""
+    paths = []
+    for number, iso in enumerate(isos, start=1):
+        path = os.path.join(directory, f"kestrel_{number}.jpg")
+        run("convert", "-size", "64x48", f"xc:gray{number * 7 % 100}", path)
+        run("exiftool", "-q", "-overwrite_original", "-Make=Kestrova Optics", f"-ISO={iso}", path)
+        settle_access_time(path)
+        paths.append(path)
+    with open(os.path.join(directory, "notes.txt"), "w", encoding="utf-8") as notes:
+        notes.write("not a photo\n")
+    return paths

@@ -4,11 +4,13 @@ ExifTool for faults."""
 import csv
 import io
 import os
+import plistlib
 import pty
 import resource
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -242,11 +244,31 @@ class TestDump(unittest.TestCase):
                 self.assertNotIn("ExifTool", order)
                 self.assertEqual((status, err), (0, ""))
 
-    def test_a_file_exiftool_could_not_read(self):
-        # ExifTool's own error is the text, and goes to standard error too.
-        status, out, err = dump(self.paths["empty.dat"])
-        self.assertEqual((status, out, err), (1, "--- Failed to extract metadata: File is empty ---\n",
-                                              f"kestrova-dump: {self.paths['empty.dat']}: File is empty\n"))
+    def test_a_file_exiftool_could_not_read_in_full(self):
+        """ExifTool's own error, whichever part of ExifTool gave it, heads the text and goes to
+        standard error too; what ExifTool read follows it as usual."""
+        gif = b"GIF89a" + struct.pack("<HHBBB", 64, 64, 0xF7, 0, 0) + bytes(range(256)) * 3 \
+            + b",\0\0\0\0\x40\0\x40\0\0\x08\x01\0\0;"  # 64 x 64, 256 colours
+        plist = plistlib.dumps({"Title": "Kestrel", "Count": 7, "Items": ["a", "b"]}, fmt=plistlib.FMT_BINARY)
+        cases = {"empty.dat": (None, "File is empty", "File", "System:FileSize: 0 bytes"),
+                 "cut.gif": (gif[:696], "File format error", "GIF", "GIFVersion: 89a"),
+                 "cut.plist": (plist[:len(plist) * 3 // 10], "Error reading binary PLIST file", "File",
+                               "FileType: PLIST")}
+        for name, (content, error, namespace, line) in cases.items():
+            with self.subTest(name):
+                path = os.path.join(self.tmp.name, name)
+                if content is not None:
+                    with open(path, "wb") as file:
+                        file.write(content)
+                status, out, err = dump(path)
+                self.assertEqual((status, err), (1, f"kestrova-dump: {path}: {error}\n"))
+                heading = f"--- Failed to extract metadata: {error} ---\n\n"
+                self.assertTrue(out.startswith(heading), out)
+                order, content = blocks(out[len(heading):])
+                self.assertEqual(order, sorted(order, key=sort_key))
+                self.assertIn(line, content[namespace])
+                self.assertIn(f"SourceFile: {path}", content["General"])
+                self.assertNotIn("ExifTool", order)
 
     def test_a_value_may_span_lines(self):
         """Line feeds in a value stay, as on the clipboard, even where the next line looks like a tag."""

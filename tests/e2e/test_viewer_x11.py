@@ -1,6 +1,7 @@
 """The viewer end to end on a real X display: the real file dialog, ExifTool and clipboard."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -141,6 +142,40 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertLessEqual(set(self.session.files_in_home()) - {".cache/openbox/openbox.log"},
                              {".config/QtProject.conf"})
 
+    def test_a_title_bar_for_a_fixed_window(self):
+        # The class that the desktop entry's StartupWMClass names; no maximizing offered, and a
+        # double click on the title bar (openbox's ToggleMaximize) changes neither size nor place.
+        viewer = self.start_viewer(self.tmp.name)
+        window = self.session.wait_for_window(TITLE)
+        self.session.wait_until_active(window)
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "linux",
+                             "io.github.kestrova.Kestrova.desktop.in")
+        with open(entry, encoding="utf-8") as f:
+            startup_class = re.search(r"^StartupWMClass=(.*)$", f.read(), re.MULTILINE).group(1)
+        wm_class = self.session.tool("xprop", "-id", window, "WM_CLASS").split("=", 1)[1]
+        self.assertEqual([part.strip().strip('"') for part in wm_class.split(",")][1], startup_class)
+        actions = self.session.tool("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        self.assertIn("_NET_WM_ACTION_MINIMIZE", actions)
+        self.assertNotIn("MAXIMIZE", actions)
+        # The hints say so to any window manager: neither the maximize function (0x10) nor its
+        # button (0x40) among the Motif hints' functions and decorations.
+        motif = self.session.tool("xprop", "-id", window, "_MOTIF_WM_HINTS").split("=", 1)[1]
+        _, functions, decorations, *_ = (int(field, 16) for field in motif.split(","))
+        self.assertEqual((functions & 0x10, decorations & 0x40), (0, 0), motif)
+        before = self.session.placement(window)
+        x, y, width, _ = before
+        top = self.session.frame_extents(window)[2]
+        self.session.tool("xdotool", "mousemove", "--sync", str(x + width // 3), str(y - top // 2),
+                          "click", "--repeat", "2", "--delay", "100", "1", check=True)
+        # openbox takes requests in order: once it has minimized the window, asked after the
+        # double click, it has done what it does with the double click.
+        self.session.tool("xdotool", "windowminimize", "--sync", window, check=True)
+        self.assertNotIn("MAXIMIZED", self.session.tool("xprop", "-id", window, "_NET_WM_STATE"))
+        self.session.tool("xdotool", "windowactivate", "--sync", window, check=True)
+        self.assertEqual(self.session.placement(window), before)
+        self.close(viewer, window)
+
     def test_a_file_named_on_the_command_line(self):
         # A relative name, from the folder it is started in; Ctrl+Shift+C copies the whole tree.
         folder, name = os.path.split(self.paths["photo.jpg"])
@@ -181,7 +216,8 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
         self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
         self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
-        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Return"), whole)  # "Copy All"
+        # "Copy All", above the last three, "Find…", "Next File" and "Previous File".
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Up", "Return"), whole)
         self.session.key("F1")
         box = self.session.wait_for_window("Help - Log Folder Location Guide")
         self.session.wait_until_active(box)
@@ -203,8 +239,9 @@ class TestViewerOnX11(unittest.TestCase):
                 self.assertTrue(found and found != whole)
                 self.session.key("ctrl+f", "ctrl+a")
                 self.session.type(text)
-                # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…".
-                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Return"), found)
+                # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…", "Next File"
+                # and "Previous File".
+                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"), found)
         self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
         self.close(viewer, window)
 

@@ -77,7 +77,8 @@ class TestPackageFiles(unittest.TestCase):
     def test_viewer_manual_page_offers_qt_options_and_points_to_kestrova_dump(self):
         page = self.manual_page("kestrova")
         self.assertIn("kestrova [Qt options]", page)
-        self.assertIn("no options of its own", page)
+        # Justified lines spread their blanks, differently as the text before them changes.
+        self.assertIn("no options of its own", " ".join(page.split()))
         see_also = page.split("\nSEE ALSO\n", 1)[1]
         self.assertIn("kestrova-dump(1)", see_also)
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCollator>
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+enum class FolderStep { Previous, Next };
+
+// Where a file stands among its folder's files: `position` of `count`, from 1.
+struct FolderPlace {
+    qsizetype position = 0;
+    qsizetype count = 0;
+    bool operator==(const FolderPlace &) const = default;
+};
+
+// The file before or after another one, with its own place.
+struct FolderNeighbour {
+    QString path;
+    FolderPlace place;
+};
+
+// A file's folder as a file manager lists it by name, for stepping from one file to the next:
+// the files whose extension (in any letter case) is one of the image and video types that
+// Kestrova is offered for, and the given file itself whatever it is, even gone; names that
+// begin with "." only when the given file's does. The order is natural and ignores letter case
+// (IMG_2 before img_10), names equal so told apart by their code points. The folder is read
+// again at every call, so that files added, removed or renamed meanwhile are seen; the scan
+// sorts nothing, so a call takes one pass over the folder.
+class FolderListing {
+public:
+    FolderListing();
+
+    // Where `file` stands, or nothing when its folder cannot be read.
+    [[nodiscard]] std::optional<FolderPlace> place_of(const QString &file) const;
+    // The file after or before `file`, its path made from `file`'s folder as `file` names it;
+    // nothing at either end (there is no wrapping round) or when the folder cannot be read.
+    [[nodiscard]] std::optional<FolderNeighbour> neighbour(const QString &file, FolderStep step) const;
+
+private:
+    struct Scan;
+    [[nodiscard]] std::optional<Scan> scan(const QString &file) const;
+    [[nodiscard]] bool before(const QString &a, const QString &b) const;
+
+    QCollator collator_; // made once: making one is far dearer than a comparison
+};
+
+// "12 of 240 in this folder".
+[[nodiscard]] QString place_text(const FolderPlace &place);
+
+} // namespace kestrova

@@ -1,0 +1,169 @@
+// A file's folder as it is stepped through: which files are in it, and in what order.
+#include "app/folder_listing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace kestrova;
+
+namespace {
+
+// Makes each of `names` in `folder`: a folder for a name that ends in "/", an empty file else.
+void make(const QDir &folder, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (name.endsWith(u'/')) {
+            QVERIFY(folder.mkdir(name.chopped(1)));
+        } else {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+}
+
+// The names that stepping from `current` reaches, first to last, `current` among them: back
+// to the first, then on from `current` to the last.
+QStringList stepped_order(const FolderListing &listing, const QString &current)
+{
+    const qsizetype start = current.lastIndexOf(u'/') + 1;
+    QStringList before;
+    QStringList after;
+    for (auto [list, step] : { std::pair { &before, FolderStep::Previous }, { &after, FolderStep::Next } }) {
+        QString at = current;
+        while (const std::optional<FolderNeighbour> neighbour = listing.neighbour(at, step)) {
+            if (neighbour->path.left(start) != current.left(start))
+                return { "a step left the folder: " + neighbour->path };
+            list->append(neighbour->path.mid(start));
+            at = neighbour->path;
+        }
+    }
+    std::reverse(before.begin(), before.end());
+    return before + QStringList { current.mid(start) } + after;
+}
+
+} // namespace
+
+class TestFolderListing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void order_and_membership_data() const
+    {
+        QTest::addColumn<QStringList>("names"); // a name ending in "/" is a folder
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("current_gone");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("natural order, any letter case")
+            << QStringList { "IMG_10.jpg", "IMG_2.JPG", "img_3.jpeg", "IMG_1.png", "b.MP4", "a.jpg", "A.JPG" }
+            << "IMG_2.JPG" << false
+            << QStringList { "A.JPG", "a.jpg", "b.MP4", "IMG_1.png", "IMG_2.JPG", "img_3.jpeg", "IMG_10.jpg" };
+        const QStringList mixed { "a.jpg", "notes.txt", "folder.jpg/", "c.HEIC", "d.jpg.txt", "jpg", "e.mkv" };
+        QTest::newRow("only files of the listed types")
+            << mixed << "c.HEIC" << false << QStringList { "a.jpg", "c.HEIC", "e.mkv" };
+        QTest::newRow("the current file whatever its type")
+            << mixed << "notes.txt" << false << QStringList { "a.jpg", "c.HEIC", "e.mkv", "notes.txt" };
+        const QStringList hidden { "b.jpg", ".a.jpg", ".c.png", "d.jpg", ".hidden/" };
+        QTest::newRow("no hidden files from a shown one")
+            << hidden << "b.jpg" << false << QStringList { "b.jpg", "d.jpg" };
+        QTest::newRow("hidden files from a hidden one")
+            << hidden << ".c.png" << false << QStringList { ".a.jpg", ".c.png", "b.jpg", "d.jpg" };
+        QTest::newRow("a current file that vanished") << QStringList { "1.jpg", "2.jpg", "3.jpg" } << "2.jpg" << true
+                                                      << QStringList { "1.jpg", "2.jpg", "3.jpg" };
+        QTest::newRow("alone") << QStringList { "only.png" } << "only.png" << false << QStringList { "only.png" };
+    }
+    void order_and_membership() const
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, current);
+        QFETCH(bool, current_gone);
+        QFETCH(QStringList, expected);
+        const QTemporaryDir dir;
+        QDir folder(dir.path());
+        make(folder, names);
+        if (current_gone)
+            QVERIFY(folder.remove(current));
+        const FolderListing listing;
+        QCOMPARE(stepped_order(listing, folder.filePath(current)), expected);
+        const qsizetype position = expected.indexOf(current) + 1;
+        QCOMPARE(listing.place_of(folder.filePath(current)), (FolderPlace { position, expected.size() }));
+    }
+
+    // The folder is read at every step: a file added, renamed or removed after one step is seen
+    // by the next.
+    void the_folder_is_read_again_at_every_step() const
+    {
+        const QTemporaryDir dir;
+        QDir folder(dir.path());
+        make(folder, { "a.jpg", "c.jpg" });
+        const FolderListing listing;
+        QCOMPARE(listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next)->path, folder.filePath("c.jpg"));
+        make(folder, { "b.jpg" });
+        const std::optional<FolderNeighbour> next = listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next);
+        QCOMPARE(next->path, folder.filePath("b.jpg"));
+        QCOMPARE(next->place, (FolderPlace { 2, 3 }));
+        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Previous)->place, (FolderPlace { 2, 3 }));
+        QVERIFY(folder.rename("b.jpg", "d.jpg"));
+        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Next)->path, folder.filePath("d.jpg"));
+        QCOMPARE(listing.place_of(folder.filePath("c.jpg")), (FolderPlace { 2, 3 }));
+    }
+
+    // A step's neighbour stands where its own listing puts it, also when the file stepped from
+    // was in the listing only as the given file, or the rule for hidden files changes.
+    void the_neighbour_stands_in_its_own_listing_data() const
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a listed file") << "b.jpg" << int(FolderStep::Next) << false << "c.jpg";
+        QTest::newRow("a type not listed") << "d.txt" << int(FolderStep::Previous) << false << "c.jpg";
+        QTest::newRow("a hidden file to a shown one") << ".z.jpg" << int(FolderStep::Next) << false << "b.jpg";
+        QTest::newRow("a vanished file") << "b.jpg" << int(FolderStep::Next) << true << "c.jpg";
+    }
+    void the_neighbour_stands_in_its_own_listing() const
+    {
+        QFETCH(QString, from);
+        QFETCH(int, step);
+        QFETCH(bool, gone);
+        QFETCH(QString, to);
+        const QTemporaryDir dir;
+        QDir folder(dir.path());
+        make(folder, { ".a.jpg", ".z.jpg", "b.jpg", "c.jpg", "d.txt" });
+        if (gone)
+            QVERIFY(folder.remove(from));
+        const FolderListing listing;
+        const std::optional<FolderNeighbour> neighbour = listing.neighbour(folder.filePath(from), FolderStep(step));
+        QCOMPARE(neighbour->path, folder.filePath(to));
+        QCOMPARE(std::optional(neighbour->place), listing.place_of(neighbour->path));
+    }
+
+    // The path is made from the folder as the current file's path names it, not cleaned.
+    void the_neighbour_keeps_the_folder_as_named() const
+    {
+        const QTemporaryDir dir;
+        const QDir folder(dir.path());
+        make(folder, { "sub/", "a.jpg", "b.jpg" });
+        const QString through = dir.path() + "/sub/../";
+        const FolderListing listing;
+        QCOMPARE(listing.neighbour(through + "a.jpg", FolderStep::Next)->path, through + "b.jpg");
+    }
+
+    void a_folder_that_cannot_be_read() const
+    {
+        const QTemporaryDir dir;
+        const FolderListing listing;
+        const QString file = dir.filePath("gone/a.jpg");
+        QCOMPARE(listing.place_of(file), std::nullopt);
+        QVERIFY(!listing.neighbour(file, FolderStep::Next));
+        QVERIFY(!listing.neighbour(file, FolderStep::Previous));
+    }
+
+    void place_text() const { QCOMPARE(kestrova::place_text({ 12, 240 }), QString("12 of 240 in this folder")); }
+};
+
+QTEST_GUILESS_MAIN(TestFolderListing)
+#include "test_folder_listing.moc"

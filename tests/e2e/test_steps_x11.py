@@ -1,0 +1,107 @@
+"""Stepping through a folder of photos on a real X display, with the real ExifTool, as a screen
+reader hears it: Ctrl+Down from photo to photo with the ISO row held, the note at the last one,
+and the mouse's back button over the tree.
+
+Runs under the system Python, which has pyatspi, inside a session bus of its own:
+    dbus-run-session -- /usr/bin/python3 test_steps_x11.py VIEWER DUMP
+"""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import pyatspi
+
+import samples
+from test_accessibility_x11 import Events
+from x_session import WINDOW_TITLE, XSession, require_tools
+
+VIEWER = DUMP = None
+# Ten, so that kestrel_10 comes after kestrel_9 as a file manager shows them.
+ISOS = (100, 200, 400, 800, 1600, 3200, 6400, 125, 250, 500)
+
+
+class TestSteppingThroughAShoot(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_tools()
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.photos = samples.make_shoot(cls.tmp.name, ISOS)
+        cls.session = XSession(env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}).__enter__()
+        subprocess.run(["dbus-update-activation-environment", f"DISPLAY={cls.session.display}",
+                        f"XDG_RUNTIME_DIR={cls.session.runtime.name}"], check=True, timeout=30)
+        pyatspi.Registry.getDesktop(0)
+        cls.events = Events()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def dump(self, path):
+        return subprocess.run([DUMP, path], capture_output=True, check=True).stdout.decode("utf-8")
+
+    def copied(self, *keys):
+        """Presses `keys` until they put a text into the clipboard, and returns it. Keys pressed
+        while ExifTool works are dropped, and it may not have started yet: so a copy is either
+        dropped or made from the file that was stepped to, and pressing them again is harmless."""
+        for _ in range(30):
+            before = "nothing copied yet"
+            self.session.set_clipboard(before)
+            self.session.key(*keys)
+            try:
+                return self.session.wait_for(lambda: (lambda text: text if text != before else None)(
+                    self.session.clipboard()), f"clipboard text after {keys}", timeout=1)
+            except TimeoutError:
+                pass
+        raise TimeoutError(f"{keys} copied nothing")
+
+    def hold_the_iso_row(self, whole):
+        """Makes the ISO row current by keyboard, from the tree's first row: down the closed
+        groups to EXIF, open it, and down its tags."""
+        # Once the find bar is there, this is Ctrl+F, "iso" and Down; then after each step
+        # "Copy Shown Rows" must equal `kestrova-dump --find iso` for that file.
+        blocks = whole.rstrip("\n").split("\n\n")
+        group = next(i for i, block in enumerate(blocks) if block.startswith("--- EXIF ---\n"))
+        tag = next(i for i, line in enumerate(blocks[group].split("\n")) if line.startswith("ExifIFD:ISO: "))
+        self.session.key("Home", *["Down"] * group, "Right", *["Down"] * tag)
+
+    def test_ctrl_down_through_the_folder(self):
+        viewer = subprocess.Popen([VIEWER, self.photos[0]], cwd=self.tmp.name, env=self.session.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(viewer.wait)
+        self.addCleanup(viewer.kill)
+        window = self.session.wait_for_window(WINDOW_TITLE)
+        self.session.wait_until_active(window)
+        # Copying all gives the tree the focus.
+        whole = self.copied("ctrl+shift+c")
+        self.assertEqual(whole, self.dump(self.photos[0]))
+        self.hold_the_iso_row(whole)
+        self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {ISOS[0]}")
+
+        for photo, iso in zip(self.photos[1:], ISOS[1:]):
+            with self.subTest(photo):
+                self.session.key("ctrl+Down")
+                self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {iso}")
+                self.assertEqual(self.copied("ctrl+shift+c"), self.dump(photo))
+
+        # At the last photo nothing opens, and the note is heard.
+        self.events.heard.clear()
+        self.session.key("ctrl+Down")
+        note = self.events.wait_for(lambda: self.events.shown("notification"), "the note")
+        self.assertEqual(note.name, "Last file in this folder")
+        self.assertEqual(self.copied("ctrl+shift+c"), self.dump(self.photos[-1]))
+
+        # The mouse's back button over the tree's rows: the photo before, its ISO row current.
+        x, y, width, height = self.session.placement(window)
+        self.session.tool("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "8",
+                          check=True)
+        self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {ISOS[-2]}")
+        self.assertEqual(self.copied("ctrl+shift+c"), self.dump(self.photos[-2]))
+
+
+if __name__ == "__main__":
+    VIEWER, DUMP = sys.argv.pop(1), sys.argv.pop(1)
+    # pyatspi calls libatspi by its older names, and each call warns.
+    unittest.main(warnings="ignore")
