@@ -241,7 +241,8 @@ class TestViewerOnX11(unittest.TestCase):
                 self.session.type(text)
                 # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…", "Next File"
                 # and "Previous File".
-                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"), found)
+                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"),
+                                 found)
         self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
         self.close(viewer, window)
 
