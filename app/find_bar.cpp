@@ -27,6 +27,26 @@ QString count_text(const ShownRows &shown)
             shown.all_tags == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
 }
 
+// The groups of `tree` that are expanded, by their text.
+QSet<QString> expanded_groups(const QTreeWidget *tree)
+{
+    QSet<QString> groups;
+    for (int r = 0; r < tree->topLevelItemCount(); ++r)
+        if (tree->topLevelItem(r)->isExpanded())
+            groups.insert(tree->topLevelItem(r)->text(0));
+    return groups;
+}
+
+// Expands the groups of `tree` that `groups` names, and collapses the others.
+void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
+{
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        QTreeWidgetItem *group = tree->topLevelItem(r);
+        if (group->childCount() > 0)
+            group->setExpanded(groups.contains(group->text(0)));
+    }
+}
+
 } // namespace
 
 // The count of shown tags, which a screen reader announces as it changes. Orca reads a notification
@@ -195,10 +215,8 @@ void FindBar::apply()
         }
         tree_->expand(group);
     }
-    show_count(shown);
+    count_->announce(count_text(shown));
 }
-
-void FindBar::show_count(const ShownRows &shown) { count_->announce(count_text(shown)); }
 
 QSet<QString> FindBar::user_expansion(QSet<QString> held) const
 {
@@ -273,24 +291,6 @@ void FindBar::keep_current_row_in_view()
         || (row.parent().isValid() && tree_->isRowHidden(row.parent().row(), {})))
         return;
     tree_->scrollTo(current);
-}
-
-QSet<QString> expanded_groups(const QTreeWidget *tree)
-{
-    QSet<QString> groups;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r)
-        if (tree->topLevelItem(r)->isExpanded())
-            groups.insert(tree->topLevelItem(r)->text(0));
-    return groups;
-}
-
-void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
-{
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem *group = tree->topLevelItem(r);
-        if (group->childCount() > 0)
-            group->setExpanded(groups.contains(group->text(0)));
-    }
 }
 
 } // namespace kestrova

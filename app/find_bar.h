@@ -50,7 +50,6 @@ protected:
 
 private:
     void text_changed(const QString &text);
-    void show_count(const ShownRows &shown);
     void focus_first_shown_tag();
     void keep_current_row_in_view();
 
@@ -65,10 +64,5 @@ private:
     // While a filter is on: the groups the user had expanded.
     std::optional<QSet<QString>> user_expansion_;
 };
-
-// The groups of `tree` that are expanded, by their text; and expanding those of `groups` that it
-// holds, after collapsing the others.
-[[nodiscard]] QSet<QString> expanded_groups(const QTreeWidget *tree);
-void expand_only(QTreeWidget *tree, const QSet<QString> &groups);
 
 } // namespace kestrova
