@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -76,8 +77,27 @@ void ExifToolClient::start(const QByteArrayList &arguments)
     }
 }
 
+void ExifToolClient::when_finished(const std::function<void()> &ready)
+{
+    QProcess *process = process_.get();
+    QObject::connect(process, &QProcess::finished, process, ready);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, ready, this] {
+        if (process->bytesAvailable() > options_.reply_limit)
+            ready();
+    });
+    deadline_timer_ = std::make_unique<QTimer>();
+    deadline_timer_->setSingleShot(true);
+    deadline_timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(deadline_timer_.get(), &QTimer::timeout, ready);
+    if (!deadline_.isForever())
+        deadline_timer_->start(std::chrono::milliseconds(deadline_.remainingTime()));
+    if (process->state() == QProcess::NotRunning)
+        QTimer::singleShot(0, process, ready);
+}
+
 ExifToolReply ExifToolClient::finish()
 {
+    deadline_timer_.reset();
     const std::unique_ptr<QProcess> process = std::move(process_);
     const std::unique_ptr<ProcessGroup> group = std::move(group_);
     commands_.reset();

@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QProcess;
+class QTimer;
 
 namespace kestrova {
 
@@ -75,6 +77,11 @@ public:
     void start(const QByteArrayList &arguments);
     [[nodiscard]] ExifToolReply finish();
 
+    // After `start`, for a caller whose event loop runs while ExifTool works: calls `ready` from
+    // the event loop once `finish` would no longer wait, as ExifTool has ended, has replied
+    // beyond the limit or has run out of time. It may be called more than once.
+    void when_finished(const std::function<void()> &ready);
+
     // The program that runs: `executable` as found.
     [[nodiscard]] const QString &program() const { return program_; }
 
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<CommandStream> commands_;
     ErrorHead error_head_;
     QDeadlineTimer deadline_;
+    std::unique_ptr<QTimer> deadline_timer_; // for when_finished
 };
 
 } // namespace kestrova

@@ -4,6 +4,7 @@
 #include "tree_picture.h"
 #include "window_parts.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -11,11 +12,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <atomic>
 #include <optional>
@@ -289,6 +292,45 @@ private slots:
         QCOMPARE(shown.value(0), "Failed to extract metadata: " + error);
         QVERIFY2(shown.contains(expected), qPrintable(shown.join('\n')));
         QVERIFY(result_tree(window)->isFirstColumnSpanned(0, QModelIndex()));
+    }
+
+    // A name of bytes that are not UTF-8 reaches ExifTool as it is, however it was named; the
+    // label shows U+FFFD for them.
+    void a_name_that_is_not_utf8_data() const
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("on the command line") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void a_name_that_is_not_utf8()
+    {
+        QFETCH(bool, dropped);
+        const QByteArray path = QFile::encodeName(dir_.path()) + "/\xff\xfe.jpg";
+        QFile file(QFile::decodeName(path));
+        QVERIFY(!file.exists());
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray jpeg = jpeg_bytes();
+        QCOMPARE(::write(fd, jpeg.constData(), static_cast<size_t>(jpeg.size())), jpeg.size());
+        ::close(fd);
+
+        ExifViewerApp window;
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({ QUrl("file://" + QString::fromLatin1(path.toPercentEncoding("/"))) });
+            QDragEnterEvent enter({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            QCoreApplication::processEvents();
+        } else {
+            window.open_argument(FilePath::from_bytes(path));
+        }
+        QCOMPARE(file_label(window)->text(), "Selected File: " + dir_.path() + "/\ufffd\ufffd.jpg");
+        const QStringList shown = picture(result_tree(window));
+        QVERIFY2(shown.contains("  FileType = JPEG"), qPrintable(shown.join('\n')));
+        QVERIFY(::unlink(path.constData()) == 0);
     }
 
 private:
