@@ -2,6 +2,7 @@
 
 #include "app/cell_text_delegate.h"
 #include "app/file_drop.h"
+#include "app/find_bar.h"
 #include "app/folder_note.h"
 #include "app/input_block.h"
 #include "app/mouse_steps.h"
@@ -117,6 +118,9 @@ void ExifViewerApp::_setup_ui()
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
+    // Hidden until asked for; open, it takes its height from the tree.
+    find_bar_ = new FindBar(result_tree, [this]() -> const TreeRows & { return shown_.rows; });
+    layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
 
     auto *help_button
@@ -195,6 +199,8 @@ void ExifViewerApp::_create_actions()
     copy_value_action_ = window_action(this, QStringLiteral("Copy Value"), {}, [this] { copy_selected_value(); });
     copy_all_action_ = window_action(this, QStringLiteral("Copy All"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { copy_output_to_clipboard(); });
+    copy_shown_action_ = window_action(this, QStringLiteral("Copy Shown Rows"), {}, [this] { copy_shown_rows(); });
+    find_action_ = window_action(this, QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { find_bar_->open(); });
     // Window-wide keys go before the keys of the focused widget, such as the tree's Ctrl+Up.
     next_file_action_ = window_action(this, QStringLiteral("Next File"), QKeySequence(Qt::CTRL | Qt::Key_Down),
         [this] { step_file(FolderStep::Next); });
@@ -266,7 +272,10 @@ void ExifViewerApp::step_file(FolderStep step)
             *findChild<QPushButton *>(QStringLiteral("select_button")), this);
         return;
     }
+    // The groups the user opened, not those a filter opened.
+    QSet<QString> groups = find_bar_->user_expansion(held_place_.expanded);
     held_place_ = tree_place(*result_tree, std::move(held_place_));
+    held_place_.expanded = std::move(groups);
     keep_place_ = true;
     show_file(neighbour->path, neighbour->place);
     keep_place_ = false;
@@ -312,7 +321,7 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path)
     show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
     if (keep_place_)
-        restore_tree_place(*result_tree, held_place_);
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(held_place_));
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
@@ -328,6 +337,7 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
         _populate_tree(std::move(outcome.rows));
         break;
     }
+    find_bar_->apply();
 }
 
 void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
@@ -383,6 +393,12 @@ void ExifViewerApp::copy_selected_value()
             shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
 }
 
+void ExifViewerApp::copy_shown_rows()
+{
+    QGuiApplication::clipboard()->setText(
+        clipboard_text(shown_part(shown_.rows, find_bar_->filter())), QClipboard::Clipboard);
+}
+
 void ExifViewerApp::show_tree_menu(const QPoint &position)
 {
     // The menu is about the row it was opened on, which is then the one selected.
@@ -395,6 +411,10 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
             menu.addAction(copy_value_action_);
     }
     menu.addAction(copy_all_action_);
+    if (find_bar_->filter().is_on())
+        menu.addAction(copy_shown_action_);
+    menu.addSeparator();
+    menu.addAction(find_action_);
     menu.addSeparator();
     menu.addAction(next_file_action_);
     menu.addAction(previous_file_action_);

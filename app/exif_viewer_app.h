@@ -21,12 +21,13 @@ class QTreeWidget;
 
 namespace kestrova {
 
+class FindBar;
 class FolderNote;
 
-// The main window: header, file choice, file label, result tree, help and clipboard export.
-// Files come from the dialog, the command line or a drop, or are the next or the previous one of
-// the shown file's folder; every copy is made from the rows it shows, not read back from the
-// tree. Its parts are found by their object names
+// The main window: header, file choice, file label, find bar, result tree, help and clipboard
+// export. Files come from the dialog, the command line or a drop, or are the next or the previous
+// one of the shown file's folder; every copy is made from the rows it shows, not read back from
+// the tree. Its parts are found by their object names
 // ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
@@ -77,17 +78,21 @@ private:
     // with these even then: the tree would copy the text of its current cell.
     void copy_selected_row();
     void copy_selected_value();
+    void copy_shown_rows();
     void show_tree_menu(const QPoint &position);
     [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
     QLabel *file_label = nullptr;
     QTreeWidget *result_tree = nullptr;
+    FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
     bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
     QAction *copy_all_action_ = nullptr;
+    QAction *copy_shown_action_ = nullptr;
+    QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
     FolderNote *folder_note_ = nullptr; // at either end of the folder only

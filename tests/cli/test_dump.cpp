@@ -175,6 +175,18 @@ private slots:
         QTest::newRow("short options together") << QByteArrayList { "-rq", "a" } << dump({ "a" }, true, true);
         QTest::newRow("--jobs N") << QByteArrayList { "--jobs", "3", "a" } << dump({ "a" }, false, false, 3);
         QTest::newRow("--jobs=N") << QByteArrayList { "--jobs=64", "a" } << dump({ "a" }, false, false, 64);
+        const auto finding = [&](const QString &text, QByteArrayList files) {
+            CommandLine line = dump(std::move(files));
+            line.find = text;
+            return line;
+        };
+        QTest::newRow("--find TEXT") << QByteArrayList { "--find", "iso 100", "a" } << finding("iso 100", { "a" });
+        QTest::newRow("--find=TEXT, UTF-8") << QByteArrayList { "a", "--find=Zoë" } << finding("Zoë", { "a" });
+        QTest::newRow("--find takes a text like an option")
+            << QByteArrayList { "--find", "-q", "a" } << finding("-q", { "a" });
+        QTest::newRow("--find, the last one")
+            << QByteArrayList { "--find=x", "--find", "", "a" } << finding("", { "a" });
+        QTest::newRow("--find last") << QByteArrayList { "a", "--find" } << usage("option '--find' needs a text");
         QTest::newRow("-- ends the options")
             << QByteArrayList { "--", "-qmljsdebugger=x.jpg", "--help" } << dump({ "-qmljsdebugger=x.jpg", "--help" });
         QTest::newRow("a lone dash is a file") << QByteArrayList { "-" } << dump({ "-" });

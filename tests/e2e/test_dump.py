@@ -201,6 +201,38 @@ class TestDump(unittest.TestCase):
         for lines in content.values():
             self.assertEqual(lines, sorted(lines, key=lambda line: line.split(": ", 1)[0].encode()))
 
+    def test_find(self):
+        """--find prints the rows the viewer's find bar shows: the tags with every word in their key or
+        value, in any letter case, under their groups; a status row always. The headers and the exit
+        status are those of the run without it."""
+        photo, image, empty = self.paths["photo.jpg"], self.paths["image.png"], self.paths["empty.dat"]
+        order, content = blocks(dump(photo)[1])
+
+        def found(text):
+            words = [word.lower() for word in text.split()]
+            shown = []
+            for namespace in order:
+                lines = [line for line in content[namespace] if all(
+                    word in f"{namespace}:{line.split(': ', 1)[0]}".lower() or word in line.split(": ", 1)[1].lower()
+                    for word in words)]
+                if lines:
+                    shown.append("\n".join([f"--- {namespace} ---", *lines]) + "\n")
+            return "\n".join(shown)
+
+        for text in ("gps", "KESTREL meadow", "exif:gps:gpslatitude", "2.8", ""):
+            with self.subTest(text):
+                self.assertEqual(dump("--find", text, photo), (0, found(text), ""))
+        self.assertIn("GPS:GPSLatitude", found("gps"))
+        self.assertEqual(dump("--find=nowhere-at-all", photo), (0, "", ""))
+        # Every file keeps its header; a file none of whose tags match prints nothing after it, one
+        # that could not be read its failure text.
+        status, out, _ = dump("--find", "nowhere-at-all", photo, image, empty)
+        self.assertEqual((status, out), (1, f"==> {photo} <==\n\n==> {image} <==\n\n==> {empty} <==\n"
+                                            "--- Failed to extract metadata: File is empty ---\n"))
+        status, out, _ = dump("-q", "--find", "filetype", image, photo)
+        self.assertEqual((status, out), (0, "--- File ---\nFileType: PNG\nFileTypeExtension: png\n"
+                                            "--- File ---\nFileType: JPEG\nFileTypeExtension: jpg\n"))
+
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
                  "notes.txt": ("File", "FileType: TXT")}
@@ -360,7 +392,8 @@ class TestDump(unittest.TestCase):
     def test_usage(self):
         status, out, err = dump()
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--help] [--version] [--] FILE...\n")
+        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] "
+                              "FILE...\n")
         status, out, err = dump("--bogus")
         self.assertEqual((status, out), (2, ""))
         self.assertEqual(err.count("\n"), 2)

@@ -216,13 +216,34 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
         self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
         self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
-        # "Copy All", above the last two, "Next File" and "Previous File".
-        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Return"), whole)
+        # "Copy All", above the last three, "Find…", "Next File" and "Previous File".
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Up", "Return"), whole)
         self.session.key("F1")
         box = self.session.wait_for_window("Help - Log Folder Location Guide")
         self.session.wait_until_active(box)
         self.session.key("Return")
         self.session.wait_for(lambda: not self.session.windows_named("Help - Log Folder Location Guide"), "help to close")
+        self.close(viewer, window)
+
+    def test_copy_shown_rows_as_kestrova_dump_finds(self):
+        """Ctrl+F and a text: the tree's "Copy Shown Rows" gives, byte for byte, what
+        kestrova-dump --find prints for that text; Copy All still the whole tree."""
+        folder, name = os.path.split(self.paths["photo.jpg"])
+        viewer = self.start_viewer(folder, arguments=[name])
+        window = self.session.wait_for_window(TITLE)
+        whole = self.wait_for_rows(window)
+        for text in ("kestrel MEADOW", "gps"):
+            with self.subTest(text):
+                found = subprocess.run([DUMP, "--find", text, self.paths["photo.jpg"]], capture_output=True,
+                                       check=True).stdout.decode("utf-8")
+                self.assertTrue(found and found != whole)
+                self.session.key("ctrl+f", "ctrl+a")
+                self.session.type(text)
+                # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…", "Next File"
+                # and "Previous File".
+                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"),
+                                 found)
+        self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
         self.close(viewer, window)
 
     def drag(self, window, *items):
