@@ -2,27 +2,27 @@
 
 #include "app/cell_text_delegate.h"
 #include "app/file_drop.h"
+#include "app/find_bar.h"
 #include "app/folder_note.h"
+#include "app/input_block.h"
 #include "app/mouse_steps.h"
 #include "app/one_line_text.h"
-#include "app/pending_input.h"
 #include "app/resource_path.h"
 #include "app/tree_items.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
+#include "exiftool/extraction_in_event_loop.h"
 #include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -52,14 +52,6 @@ QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
 QString open_file_dialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
-}
-
-// `argument` made absolute from the current folder, with '/' between names as the file dialog
-// gives paths, and no "." among them. A ".." stays: a link before it may lead elsewhere.
-QString absolute_path(const QString &argument)
-{
-    const QString path = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(argument));
-    return path.split(u'/').contains(u"..") ? path : QDir::cleanPath(path);
 }
 
 // A window-wide command with its key, which the tree's menu may offer too.
@@ -102,7 +94,7 @@ ExifViewerApp::ExifViewerApp()
     setFixedSize(800, 700);
     _setup_ui();
     _create_actions();
-    new FileDropTarget(this, [this](const QString &path) { open_file(path); });
+    new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
     new MouseSteps(this, [this](FolderStep step) { step_file(step); });
 }
 
@@ -126,6 +118,9 @@ void ExifViewerApp::_setup_ui()
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
+    // Hidden until asked for; open, it takes its height from the tree.
+    find_bar_ = new FindBar(result_tree, [this]() -> const TreeRows & { return shown_.rows; });
+    layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
 
     auto *help_button
@@ -204,6 +199,8 @@ void ExifViewerApp::_create_actions()
     copy_value_action_ = window_action(this, QStringLiteral("Copy Value"), {}, [this] { copy_selected_value(); });
     copy_all_action_ = window_action(this, QStringLiteral("Copy All"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { copy_output_to_clipboard(); });
+    copy_shown_action_ = window_action(this, QStringLiteral("Copy Shown Rows"), {}, [this] { copy_shown_rows(); });
+    find_action_ = window_action(this, QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { find_bar_->open(); });
     // Window-wide keys go before the keys of the focused widget, such as the tree's Ctrl+Up.
     next_file_action_ = window_action(this, QStringLiteral("Next File"), QKeySequence(Qt::CTRL | Qt::Key_Down),
         [this] { step_file(FolderStep::Next); });
@@ -228,29 +225,35 @@ void ExifViewerApp::select_file() { select_file_in(QString()); }
 
 void ExifViewerApp::select_file_in(const QString &directory)
 {
+    if (extracting_)
+        return;
     const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter);
     if (path.isEmpty())
         return;
     open_file(path);
 }
 
-void ExifViewerApp::open_file(const QString &path)
+void ExifViewerApp::open_file(const FilePath &path)
 {
+    // One file at a time: none is taken while ExifTool works on another.
+    if (extracting_)
+        return;
     held_place_ = {};
-    show_file(path, folder_listing_.place_of(path));
+    show_file(path, folder_listing_.place_of(path.text()));
 }
 
-void ExifViewerApp::show_file(const QString &path, const std::optional<FolderPlace> &place)
+void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPlace> &place)
 {
+    const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
-    file_label->setText(QStringLiteral("Selected File: ") + one_line_text(path));
-    file_label->setToolTip(plain_tooltip(place ? path + u'\n' + place_text(*place) : path));
-    file_label->setAccessibleName(QStringLiteral("Selected File: ") + path);
+    file_label->setText(QStringLiteral("Selected File: ") + one_line_text(text));
+    file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
+    file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
     delete folder_note_;
     folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
-    shown_file_ = path;
+    shown_file_ = text;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
     extract_metadata(path);
@@ -258,7 +261,7 @@ void ExifViewerApp::show_file(const QString &path, const std::optional<FolderPla
 
 void ExifViewerApp::step_file(FolderStep step)
 {
-    if (shown_file_.isEmpty())
+    if (shown_file_.isEmpty() || extracting_)
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
@@ -269,17 +272,20 @@ void ExifViewerApp::step_file(FolderStep step)
             *findChild<QPushButton *>(QStringLiteral("select_button")), this);
         return;
     }
+    // The groups the user opened, not those a filter opened.
+    QSet<QString> groups = find_bar_->user_expansion(held_place_.expanded);
     held_place_ = tree_place(*result_tree, std::move(held_place_));
+    held_place_.expanded = std::move(groups);
     keep_place_ = true;
     show_file(neighbour->path, neighbour->place);
     keep_place_ = false;
 }
 
-void ExifViewerApp::open_argument(const QString &argument)
+void ExifViewerApp::open_argument(const FilePath &argument)
 {
-    const QString path = absolute_path(argument);
-    if (QFileInfo(path).isDir())
-        select_file_in(path);
+    const FilePath path = argument.absolute();
+    if (path.is_folder())
+        select_file_in(path.text());
     else
         open_file(path);
 }
@@ -292,20 +298,30 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const QString &file_path)
+void ExifViewerApp::extract_metadata(const FilePath &file_path)
 {
-    ExtractionOutcome outcome;
+    ExifToolOptions options;
+    // A name that is not text reaches ExifTool through the argument file, which takes bytes.
+    options.arguments_through_stdin = options.arguments_through_stdin || !file_path.is_text();
+    // The window shows the new label and the emptied tree, and answers its desktop, while
+    // ExifTool works, but takes no input meanwhile. It may be closed: ExifTool is then stopped.
+    const QPointer<ExifViewerApp> alive(this);
+    std::optional<ExtractionOutcome> outcome;
+    extracting_ = true;
     {
         const BusyCursor busy;
-        outcome = run_extraction(EXIFTOOL_PATH(), path_bytes(file_path));
+        const InputBlock no_input;
+        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), this, options);
     }
-    show_rows(std::move(outcome));
+    if (alive.isNull())
+        return;
+    extracting_ = false;
+    if (!outcome)
+        return; // the application quits
+    show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
     if (keep_place_)
-        restore_tree_place(*result_tree, held_place_);
-    // The window took no input while ExifTool worked: clicks and keys made meanwhile are not
-    // replayed now.
-    drop_pending_input();
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(held_place_));
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
@@ -321,6 +337,7 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
         _populate_tree(std::move(outcome.rows));
         break;
     }
+    find_bar_->apply();
 }
 
 void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
@@ -376,6 +393,12 @@ void ExifViewerApp::copy_selected_value()
             shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
 }
 
+void ExifViewerApp::copy_shown_rows()
+{
+    QGuiApplication::clipboard()->setText(
+        clipboard_text(shown_part(shown_.rows, find_bar_->filter())), QClipboard::Clipboard);
+}
+
 void ExifViewerApp::show_tree_menu(const QPoint &position)
 {
     // The menu is about the row it was opened on, which is then the one selected.
@@ -388,6 +411,10 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
             menu.addAction(copy_value_action_);
     }
     menu.addAction(copy_all_action_);
+    if (find_bar_->filter().is_on())
+        menu.addAction(copy_shown_action_);
+    menu.addSeparator();
+    menu.addAction(find_action_);
     menu.addSeparator();
     menu.addAction(next_file_action_);
     menu.addAction(previous_file_action_);

@@ -2,6 +2,7 @@
 
 #include "app/folder_listing.h"
 #include "app/tree_place.h"
+#include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
 #include "metadata/tree_rows.h"
@@ -20,12 +21,13 @@ class QTreeWidget;
 
 namespace kestrova {
 
+class FindBar;
 class FolderNote;
 
-// The main window: header, file choice, file label, result tree, help and clipboard export.
-// Files come from the dialog, the command line or a drop, or are the next or the previous one of
-// the shown file's folder; every copy is made from the rows it shows, not read back from the
-// tree. Its parts are found by their object names
+// The main window: header, file choice, file label, find bar, result tree, help and clipboard
+// export. Files come from the dialog, the command line or a drop, or are the next or the previous
+// one of the shown file's folder; every copy is made from the rows it shows, not read back from
+// the tree. Its parts are found by their object names
 // ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
@@ -42,7 +44,7 @@ public:
 
     // What the command line names, from the current folder: a file opens; a folder opens the
     // file dialog in it.
-    void open_argument(const QString &argument);
+    void open_argument(const FilePath &argument);
     // Shows the outcome of an extraction, as the window does once ExifTool has answered.
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
@@ -61,10 +63,10 @@ private:
 
     void select_file_in(const QString &directory);
     // Shows the file `path` as if it had been chosen in the dialog.
-    void open_file(const QString &path);
+    void open_file(const FilePath &path);
     // Shows the file `path`, which stands at `place` in its folder when that could be read.
-    void show_file(const QString &path, const std::optional<FolderPlace> &place);
-    void extract_metadata(const QString &file_path);
+    void show_file(const FilePath &path, const std::optional<FolderPlace> &place);
+    void extract_metadata(const FilePath &file_path);
     // The three outcomes of an extraction, each replacing the whole content of result_tree. An
     // error shows its row first, then what was read of the file.
     void _show_no_metadata();
@@ -76,16 +78,21 @@ private:
     // with these even then: the tree would copy the text of its current cell.
     void copy_selected_row();
     void copy_selected_value();
+    void copy_shown_rows();
     void show_tree_menu(const QPoint &position);
     [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
     QLabel *file_label = nullptr;
     QTreeWidget *result_tree = nullptr;
+    FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
+    bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
     QAction *copy_all_action_ = nullptr;
+    QAction *copy_shown_action_ = nullptr;
+    QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
     FolderNote *folder_note_ = nullptr; // at either end of the folder only

@@ -1,28 +1,47 @@
 #include "app/file_drop.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
 namespace kestrova {
 
-std::optional<QString> dropped_file(const QMimeData *data)
+std::optional<FilePath> local_file_path(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+#if defined(Q_OS_WIN)
+    const QString path = url.toLocalFile();
+    if (path.contains(QChar(0)))
+        return std::nullopt;
+    return path;
+#else
+    // As QUrl::toLocalFile makes it, but from the bytes: it would turn those that are not UTF-8
+    // into U+FFFD.
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (const QString host = url.host(); !host.isEmpty())
+        path = "//" + QFile::encodeName(host) + (path.startsWith('/') || path.isEmpty() ? "" : "/") + path;
+    if (path.contains('\0'))
+        return std::nullopt;
+    return FilePath::from_bytes(path);
+#endif
+}
+
+std::optional<FilePath> dropped_file(const QMimeData *data)
 {
     if (data == nullptr || !data->hasUrls())
         return std::nullopt;
     for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && !QFileInfo(path).isDir())
+        const std::optional<FilePath> path = local_file_path(url);
+        if (path && !path->is_empty() && !path->is_folder())
             return path;
     }
     return std::nullopt;
 }
 
-FileDropTarget::FileDropTarget(QWidget *widget, std::function<void(const QString &)> open)
+FileDropTarget::FileDropTarget(QWidget *widget, std::function<void(const FilePath &)> open)
     : QObject(widget)
     , open_(std::move(open))
 {
@@ -44,7 +63,7 @@ bool FileDropTarget::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> file = dropped_file(drop->mimeData());
+        const std::optional<FilePath> file = dropped_file(drop->mimeData());
         if (!file) {
             drop->ignore();
             return true;

@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
         box->exec();
     // What Qt left of the command line: the first argument names a file to open, or a folder to
     // choose one in, once the window is on the screen; any further ones are ignored.
-    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1 && !arguments[1].isEmpty())
-        kestrova::on_first_expose(window, [&window, argument = arguments[1]] {
+    if (const std::optional<kestrova::FilePath> argument = kestrova::command_line_file(argc, argv))
+        kestrova::on_first_expose(window, [&window, argument = *argument] {
             QMetaObject::invokeMethod(
                 &window, [&window, argument] { window.open_argument(argument); }, Qt::QueuedConnection);
         });

@@ -2,6 +2,7 @@
 
 #include "exiftool/extraction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QExposeEvent>
 #include <QLayout>
@@ -76,6 +77,21 @@ std::unique_ptr<QMessageBox> probe_box(const ProbeResult &result)
         break;
     }
     return exiftool_not_found_box();
+}
+
+std::optional<FilePath> command_line_file(int argc, char *argv[])
+{
+#if defined(Q_OS_WIN)
+    (void)argc;
+    (void)argv;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && !arguments[1].isEmpty())
+        return arguments[1];
+#else
+    if (argc > 1 && argv[1][0] != '\0')
+        return FilePath::from_bytes(argv[1]);
+#endif
+    return std::nullopt;
 }
 
 void prepare_to_show(QWidget &window)

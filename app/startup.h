@@ -1,8 +1,11 @@
 #pragma once
 
+#include "exiftool/file_path.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 class QString;
@@ -22,6 +25,12 @@ struct ProbeResult;
 
 // The box that the probe's result calls for, if any.
 [[nodiscard]] std::unique_ptr<QMessageBox> probe_box(const ProbeResult &result);
+
+// What the command line names, once the application object has taken out the options that Qt
+// knows as its own: its first argument, if any and not empty. On POSIX from the bytes left in
+// `argv` (QApplication::arguments would turn those that are not UTF-8 into U+FFFD); on Windows
+// from the UTF-16 command line.
+[[nodiscard]] std::optional<FilePath> command_line_file(int argc, char *argv[]);
 
 // Polishes and lays out the top-level `window` and creates its native window, left unmapped, so
 // that what `show` still has to do once ExifTool has answered is little more than mapping it.

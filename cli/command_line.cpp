@@ -61,6 +61,11 @@ CommandLine parse_command_line(const QByteArrayList &arguments)
                 return usage_error(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
                                        .arg(max_jobs)
                                        .arg(QString::fromUtf8(value)));
+        } else if (argument == "--find" || argument.startsWith("--find=")) {
+            const bool separate = argument == "--find";
+            if (separate && i + 1 == arguments.size())
+                return usage_error(QStringLiteral("option '--find' needs a text"));
+            line.find = QString::fromUtf8(separate ? arguments[++i] : argument.mid(7));
         } else if (are_short_flags(argument)) {
             line.quiet = line.quiet || argument.contains('q');
             line.recursive = line.recursive || argument.contains('r');

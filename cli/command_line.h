@@ -15,6 +15,7 @@ struct CommandLine {
     bool quiet = false;
     bool recursive = false;
     int jobs = 0; // 0: as many as suit the machine
+    QString find; // --find: the words a tag row must hold to be printed; none prints every row
     QByteArrayList files; // as given
     bool operator==(const CommandLine &) const = default;
 };

@@ -6,6 +6,7 @@
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
+#include "metadata/tag_filter.h"
 #include "version.h"
 
 #include <QIODevice>
@@ -15,7 +16,7 @@
 namespace kestrova {
 namespace {
 
-constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--help] [--version] [--] FILE...\n";
+constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] FILE...\n";
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
                         "that is a folder stands for the files ExifTool reads in it. With more than one\n"
@@ -27,6 +28,10 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "  -r, --recursive  read the files in the subfolders of a folder too\n"
                         "  --jobs N         run N ExifTools side by side (1 to 64; by default one per\n"
                         "                   processor); the output keeps the order of the files\n"
+                        "  --find TEXT      print only the tags whose key or value holds every word of\n"
+                        "                   TEXT, ignoring letter case, as \"Copy Shown Rows\" gives them\n"
+                        "                   with TEXT in the viewer's find bar (a file's failure text and\n"
+                        "                   \"No metadata found.\" always); the exit status stays the same\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
@@ -42,6 +47,18 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "Exit status: 0 when every file gave its metadata (or had none), 1 when any file\n"
                         "could not be read in full or at all, 2 for a usage error, 3 when the output could\n"
                         "not be written.\n";
+
+// Why a file failed, for standard error: ExifTool's own error, or the error row's reason; empty
+// when it did not fail.
+QString failure_reason(const ExtractionOutcome &outcome)
+{
+    if (!outcome.exiftool_error.isEmpty())
+        return outcome.exiftool_error;
+    if (outcome.kind != ExtractionOutcome::Kind::Failed || outcome.rows.empty())
+        return {};
+    const QString &row = outcome.rows.front().text;
+    return row.startsWith(failure_prefix) ? row.mid(failure_prefix.size()) : row;
+}
 
 int write_failed(QIODevice &err, const DumpOutput &output)
 {
@@ -105,6 +122,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         return examine_path(file).directory.has_value() || wildcard_matches(file).has_value();
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
+    const TagFilter filter(line.find);
     int status = dump_succeeded;
     const bool written
         = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
@@ -112,9 +130,9 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
                   status = dump_file_failed;
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).
               const QString shown = QString::fromUtf8(item.path);
-              const bool ok = output.write_file(shown, clipboard_text(outcome.rows));
-              if (!outcome.exiftool_error.isEmpty())
-                  output.message(shown + QStringLiteral(": ") + outcome.exiftool_error);
+              const bool ok = output.write_file(shown, clipboard_text(shown_part(outcome.rows, filter)));
+              if (const QString reason = failure_reason(outcome); !reason.isEmpty())
+                  output.message(shown + QStringLiteral(": ") + reason);
               return ok;
           });
     return written ? status : write_failed(err, output);

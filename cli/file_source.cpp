@@ -1,8 +1,18 @@
 #include "cli/file_source.h"
 
 #include "cli/platform.h"
+#include "exiftool/own_pipes.h"
 
 namespace kestrova {
+namespace {
+
+// A file for ExifTool to read, but one that leads to its own output, which fails at once.
+DumpItem file_item(const QByteArray &path)
+{
+    return { path, leads_to_own_pipe(path) ? std::optional(own_pipe_description()) : std::nullopt };
+}
+
+} // namespace
 
 FileTypes file_types_of_listing(const QByteArray &listing)
 {
@@ -51,7 +61,7 @@ std::optional<DumpItem> FileSource::next()
             // One that cannot be examined goes to ExifTool, which says why it cannot read it.
             const std::optional<QByteArray> identity = examine_path(argument).directory;
             if (!identity)
-                return DumpItem { argument, {} };
+                return file_item(argument);
             if (std::optional<DumpItem> failure = enter(argument, *identity))
                 return failure;
             continue;
@@ -72,7 +82,7 @@ std::optional<DumpItem> FileSource::next()
             if (std::optional<DumpItem> failure = enter(path, *examined.directory))
                 return failure;
         } else if (reads_in_folders(name, types_)) {
-            return DumpItem { path, {} };
+            return file_item(path);
         }
     }
 }
@@ -87,7 +97,7 @@ std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArr
     DirectoryNames listing = read_directory(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
-    folders_.push_back({ path.endsWith('/') ? path : path + '/', std::move(listing.names) });
+    folders_.push_back({ folder_prefix(path), std::move(listing.names) });
     return std::nullopt;
 }
 

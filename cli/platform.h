@@ -60,6 +60,12 @@ struct Examined {
 };
 [[nodiscard]] Examined examine_path(const QByteArray &path);
 
+// The start of the path of each name in the folder `path`: `path` and a separator, unless it
+// ends in one. On Windows that is the separator the path was typed with (its last '\\' or '/',
+// and '/' when it has none), so that no path mixes the two, and nothing after a bare drive
+// ("C:"), which stands for that drive's current folder.
+[[nodiscard]] QByteArray folder_prefix(const QByteArray &path);
+
 // The names in the directory `path`, but "." and "..", in the order the system gives them,
 // which is the order ExifTool reads them in. On failure, why.
 struct DirectoryNames {

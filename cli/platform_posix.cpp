@@ -70,6 +70,8 @@ Examined examine_path(const QByteArray &path)
         {} };
 }
 
+QByteArray folder_prefix(const QByteArray &path) { return path.endsWith('/') ? path : path + '/'; }
+
 DirectoryNames read_directory(const QByteArray &path)
 {
     DirectoryNames found;

@@ -162,15 +162,20 @@ Examined examine_path(const QByteArray &path)
         {} };
 }
 
+QByteArray folder_prefix(const QByteArray &path)
+{
+    if (path.endsWith('/') || path.endsWith('\\') || (path.size() == 2 && path[1] == ':'))
+        return path;
+    const qsizetype backslash = path.lastIndexOf('\\');
+    return path + (backslash > path.lastIndexOf('/') ? '\\' : '/');
+}
+
 DirectoryNames read_directory(const QByteArray &path)
 {
     // The system's wide functions give every name whole, where ExifTool falls back to 8.3
     // short names for those with characters beyond the BMP.
     DirectoryNames found;
-    QString pattern = QString::fromUtf8(path);
-    if (!pattern.endsWith(u'/') && !pattern.endsWith(u'\\'))
-        pattern += u'\\';
-    pattern += u'*';
+    const QString pattern = QString::fromUtf8(folder_prefix(path)) + u'*';
     WIN32_FIND_DATAW entry;
     const HANDLE search = ::FindFirstFileExW(
         reinterpret_cast<const wchar_t *>(pattern.utf16()), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -30,6 +31,7 @@ ExifToolClient::ExifToolClient(const QString &executable, ExifToolOptions option
     : name_(executable)
     , program_(resolve_program(executable))
     , options_(options)
+    , time_limit_(options.time_limit)
 {
 }
 
@@ -56,16 +58,18 @@ void ExifToolClient::start(const QByteArrayList &arguments)
     error_head_.clear();
     QObject::connect(process_.get(), &QProcess::readyReadStandardError,
         [process = process_.get(), &head = error_head_] { head.append(process->readAllStandardError()); });
-    deadline_ = QDeadlineTimer(options_.time_limit);
     if (options_.arguments_through_stdin) {
         commands_ = std::make_unique<CommandStream>();
         start_exiftool(
             *process_, *group_, commands_.get(), name_, program_, { QStringLiteral("-@"), QStringLiteral("-") });
+        time_limit_.start(process_->processId());
         // ExifTool reads the whole argument file before anything else.
         commands_->write(file);
-        if (!commands_->wait_for_written(deadline_)) {
-            stop(*process_, *group_);
-            throw ExifToolTimeout(time_out_description(options_.time_limit).toStdString());
+        while (!commands_->wait_for_written(QDeadlineTimer(time_limit_.until_next_tick()))) {
+            if (time_limit_.tick()) {
+                stop(*process_, *group_);
+                throw ExifToolTimeout(time_out_description(options_.time_limit).toStdString());
+            }
         }
         commands_->close();
     } else {
@@ -73,11 +77,36 @@ void ExifToolClient::start(const QByteArrayList &arguments)
         for (const QByteArray &argument : command)
             command_line.append(QFile::decodeName(argument));
         start_exiftool(*process_, *group_, nullptr, name_, program_, command_line);
+        time_limit_.start(process_->processId());
     }
+}
+
+void ExifToolClient::when_finished(const std::function<void()> &ready)
+{
+    QProcess *process = process_.get();
+    QObject::connect(process, &QProcess::finished, process, ready);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, ready, this] {
+        if (process->bytesAvailable() > options_.reply_limit)
+            ready();
+    });
+    // The limit counts in ticks, so that time in which this program or ExifTool was stopped is
+    // left out here too; finish() then sees it used up.
+    time_limit_ticks_ = std::make_unique<QTimer>();
+    QObject::connect(time_limit_ticks_.get(), &QTimer::timeout, [this, ready] {
+        if (time_limit_.tick())
+            ready();
+        else
+            time_limit_ticks_->start(time_limit_.until_next_tick());
+    });
+    time_limit_ticks_->setSingleShot(true);
+    time_limit_ticks_->start(time_limit_.until_next_tick());
+    if (process->state() == QProcess::NotRunning)
+        QTimer::singleShot(0, process, ready);
 }
 
 ExifToolReply ExifToolClient::finish()
 {
+    time_limit_ticks_.reset();
     const std::unique_ptr<QProcess> process = std::move(process_);
     const std::unique_ptr<ProcessGroup> group = std::move(group_);
     commands_.reset();
@@ -93,11 +122,11 @@ ExifToolReply ExifToolClient::finish()
         // Also true of a process that an event loop has already seen to its end.
         if (process->state() == QProcess::NotRunning)
             break;
-        if (deadline_.hasExpired()) {
+        if (time_limit_.tick()) {
             stop(*process, *group);
             throw ExifToolTimeout(time_out_description(options_.time_limit).toStdString());
         }
-        process->waitForReadyRead(static_cast<int>(deadline_.remainingTime()));
+        process->waitForReadyRead(static_cast<int>(time_limit_.until_next_tick().count()));
     }
     // Whatever ExifTool left running in its group goes with it.
     group->kill();

@@ -2,16 +2,18 @@
 
 #include "exiftool/exiftool_error.h"
 #include "exiftool/exiftool_process.h"
+#include "exiftool/running_time_limit.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QProcess;
+class QTimer;
 
 namespace kestrova {
 
@@ -25,7 +27,8 @@ public:
 };
 
 struct ExifToolOptions {
-    // No real file comes near this; only a file that never ends (such as /dev/zero) does.
+    // No real file comes near this; only a file that never ends (such as /dev/zero) does. Time
+    // in which this program or ExifTool is stopped does not count (RunningTimeLimit).
     std::chrono::milliseconds time_limit { 30'000 };
     // Far above the metadata of any real file (ExifTool leaves binary data out unless asked);
     // only an ExifTool that writes without end comes near it.
@@ -71,9 +74,14 @@ public:
 
     // execute in two halves, so that other work can go on while ExifTool runs: `start`
     // throws when ExifTool cannot start, `finish` as execute does. The time limit runs from
-    // `start`.
+    // `start`, but not while this program is kept from running.
     void start(const QByteArrayList &arguments);
     [[nodiscard]] ExifToolReply finish();
+
+    // After `start`, for a caller whose event loop runs while ExifTool works: calls `ready` from
+    // the event loop once `finish` would no longer wait, as ExifTool has ended, has replied
+    // beyond the limit or has run out of time. It may be called more than once.
+    void when_finished(const std::function<void()> &ready);
 
     // The program that runs: `executable` as found.
     [[nodiscard]] const QString &program() const { return program_; }
@@ -90,7 +98,8 @@ private:
     std::unique_ptr<QProcess> process_;
     std::unique_ptr<CommandStream> commands_;
     ErrorHead error_head_;
-    QDeadlineTimer deadline_;
+    RunningTimeLimit time_limit_;
+    std::unique_ptr<QTimer> time_limit_ticks_; // for when_finished
 };
 
 } // namespace kestrova

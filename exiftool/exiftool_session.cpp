@@ -15,13 +15,15 @@ namespace kestrova {
 ExifToolSession::ExifToolSession(const QString &executable, ExifToolOptions options)
     : executable_(executable)
     , options_(options)
+    , time_limit_(options.time_limit)
     // Random, so that no file can foresee the marker and write it into a message.
     , marker_number_(QRandomGenerator::global()->generate())
 {
-    time_limit_.setSingleShot(true);
-    time_limit_.setInterval(options_.time_limit);
-    connect(&time_limit_, &QTimer::timeout, this,
-        [this] { fail_current_command(time_out_description(options_.time_limit)); });
+    time_limit_ticks_.setInterval(RunningTimeLimit::tick_interval);
+    connect(&time_limit_ticks_, &QTimer::timeout, this, [this] {
+        if (time_limit_.tick())
+            fail_current_command(time_out_description(options_.time_limit));
+    });
 }
 
 ExifToolSession::~ExifToolSession()
@@ -147,11 +149,12 @@ void ExifToolSession::settle()
     }
     // The time limit runs for the command ExifTool works on, from when it starts on it.
     if (in_flight_.empty()) {
-        time_limit_.stop();
+        time_limit_ticks_.stop();
         timed_.reset();
     } else if (in_flight_.front().id != timed_) {
         timed_ = in_flight_.front().id;
-        time_limit_.start();
+        time_limit_.start(process_ ? process_->processId() : 0);
+        time_limit_ticks_.start();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "exiftool/exiftool_client.h"
 #include "exiftool/marked_stream.h"
+#include "exiftool/running_time_limit.h"
 
 #include <QByteArrayList>
 #include <QObject>
@@ -82,7 +83,8 @@ private:
     std::unique_ptr<ProcessGroup> group_;
     std::unique_ptr<CommandStream> commands_; // ExifTool's standard input
     std::deque<Command> in_flight_;
-    QTimer time_limit_;
+    RunningTimeLimit time_limit_;
+    QTimer time_limit_ticks_;
     std::optional<CommandId> timed_; // the command the time limit runs for
     MarkedStream output_;
     MarkedStream errors_;

@@ -1,5 +1,7 @@
 #include "exiftool/extraction.h"
 
+#include "exiftool/own_pipes.h"
+
 #include <QFile>
 
 namespace kestrova {
@@ -44,6 +46,8 @@ ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further)
 ExtractionOutcome run_extraction(
     const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
 {
+    if (leads_to_own_pipe(path))
+        return failed_outcome(own_pipe_description());
     try {
         ExifToolReply reply;
         {

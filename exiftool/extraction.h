@@ -31,7 +31,8 @@ namespace kestrova {
     const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
 
 // Opens a client with `exiftool`, extracts the metadata of `path` (bytes, as path_bytes
-// gives them), decodes it and closes the client; every failure ends in the error outcome.
+// gives them), decodes it and closes the client; every failure ends in the error outcome. A
+// path that leads to ExifTool's own output (leads_to_own_pipe) fails at once.
 [[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path,
     const ExifToolOptions &options = {}, FurtherObjects further = FurtherObjects::Ignored);
 

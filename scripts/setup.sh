@@ -57,10 +57,15 @@ find_qt_windows() {
     fi
 }
 
-# build DIR [cmake options...]: configures and builds the project in DIR.
-build() {
+# configure DIR [cmake options...]: configures the project in DIR.
+configure() {
     local dir="$1"
     shift
     cmake -S "$repo" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir"
+}
+
+# build DIR [cmake options...]: configures and builds the whole project in DIR, tests included.
+build() {
+    configure "$@"
+    cmake --build "$1"
 }

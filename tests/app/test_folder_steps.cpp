@@ -181,8 +181,8 @@ private slots:
         });
         emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
         QCOMPARE(seen,
-            (QStringList {
-                "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Next File\tCtrl+Down", "Previous File\tCtrl+Up" }));
+            (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Next File\tCtrl+Down",
+                "Previous File\tCtrl+Up" }));
         QCOMPARE(folder.shown(), QString("b.jpg"));
     }
 

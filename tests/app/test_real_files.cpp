@@ -4,6 +4,7 @@
 #include "tree_picture.h"
 #include "window_parts.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -11,11 +12,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <atomic>
 #include <optional>
@@ -170,6 +173,11 @@ private slots:
             << "nothing"
             << "empty directory"
             << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
+        // ExifTool 13 would wait on its own output until the time limit, with the window frozen.
+        QTest::newRow("link to standard output")
+            << "to stdout.jpg"
+            << "stdout link"
+            << "Failed to extract metadata: it leads to a pipe between this program and ExifTool, not to a file";
         QTest::newRow("FIFO") << "pipe.jpg"
                               << "fifo"
                               << "Failed to extract metadata: ExifTool gave no reply (File not found - %1)";
@@ -199,6 +207,8 @@ private slots:
             write(path + "/inside.jpg", jpeg_bytes());
         } else if (kind == "empty directory") {
             QVERIFY(QDir(dir_.path()).mkdir(name));
+        } else if (kind == "stdout link") {
+            QVERIFY(QFile::link("/dev/stdout", path));
         }
         std::optional<FifoWriter> writer;
         if (kind == "fifo") {
@@ -289,6 +299,45 @@ private slots:
         QCOMPARE(shown.value(0), "Failed to extract metadata: " + error);
         QVERIFY2(shown.contains(expected), qPrintable(shown.join('\n')));
         QVERIFY(result_tree(window)->isFirstColumnSpanned(0, QModelIndex()));
+    }
+
+    // A name of bytes that are not UTF-8 reaches ExifTool as it is, however it was named; the
+    // label shows U+FFFD for them.
+    void a_name_that_is_not_utf8_data() const
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("on the command line") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void a_name_that_is_not_utf8()
+    {
+        QFETCH(bool, dropped);
+        const QByteArray path = QFile::encodeName(dir_.path()) + "/\xff\xfe.jpg";
+        QFile file(QFile::decodeName(path));
+        QVERIFY(!file.exists());
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray jpeg = jpeg_bytes();
+        QCOMPARE(::write(fd, jpeg.constData(), static_cast<size_t>(jpeg.size())), jpeg.size());
+        ::close(fd);
+
+        ExifViewerApp window;
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({ QUrl("file://" + QString::fromLatin1(path.toPercentEncoding("/"))) });
+            QDragEnterEvent enter({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            QCoreApplication::processEvents();
+        } else {
+            window.open_argument(FilePath::from_bytes(path));
+        }
+        QCOMPARE(file_label(window)->text(), "Selected File: " + dir_.path() + "/\ufffd\ufffd.jpg");
+        const QStringList shown = picture(result_tree(window));
+        QVERIFY2(shown.contains("  FileType = JPEG"), qPrintable(shown.join('\n')));
+        QVERIFY(::unlink(path.constData()) == 0);
     }
 
 private:

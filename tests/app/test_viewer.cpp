@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <optional>
 
 using namespace kestrova;
 
@@ -297,6 +300,84 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(dialogs, 3);
         QCOMPARE(picture(result_tree(window)).first(), QString("File"));
+    }
+
+    // While ExifTool works the window shows the new label over an emptied tree, with the busy
+    // cursor, and its event loop runs, so that it paints; but it takes no input: neither a
+    // shortcut nor a click opens the dialog again.
+    void while_exiftool_works_the_window_shows_the_new_file() const
+    {
+        const StandInExifTool exiftool(
+            R"(echo > "$here/working"; while [ ! -e "$here/go" ]; do sleep 0.01; done; cat "$here/reply")");
+        exiftool.set_reply(photo_reply);
+        const QString go = exiftool.dir() + "/go";
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString chosen = "/p/a.jpg";
+        int dialogs = 0;
+        window.set_file_chooser([&](auto...) {
+            ++dialogs;
+            return chosen;
+        });
+        window.select_file();
+        QCOMPARE(picture(result_tree(window)).first(), QString("File"));
+
+        QVERIFY(QFile::remove(go));
+        QVERIFY(QFile::remove(exiftool.dir() + "/working"));
+        chosen = "/p/b.jpg";
+        QString label;
+        int rows = -1;
+        std::optional<Qt::CursorShape> cursor;
+        QTimer meanwhile;
+        meanwhile.callOnTimeout([&] {
+            if (exiftool.file("working").isEmpty())
+                return;
+            meanwhile.stop();
+            label = file_label(window)->text();
+            rows = result_tree(window)->topLevelItemCount();
+            if (const QCursor *shown = QApplication::overrideCursor())
+                cursor = shown->shape();
+            auto *select = window.findChild<QPushButton *>("select_button");
+            QTest::keySequence(&window, QKeySequence::Open);
+            QTest::mouseClick(select, Qt::LeftButton);
+            window.open_argument(QString("/p/c.jpg")); // nor a file opened meanwhile
+            QFile(go).open(QIODevice::WriteOnly);
+        });
+        meanwhile.start(10);
+        window.select_file();
+        QCOMPARE(label, QString("Selected File: /p/b.jpg"));
+        QCOMPARE(rows, 0);
+        QCOMPARE(cursor, std::optional(Qt::WaitCursor));
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(file_label(window)->text(), QString("Selected File: /p/b.jpg"));
+        QCOMPARE(picture(result_tree(window)).first(), QString("File"));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // Input is taken again.
+        QTest::keySequence(&window, QKeySequence::Open);
+        QCOMPARE(dialogs, 3);
+    }
+
+    // The window may go while ExifTool works: ExifTool is stopped, and nothing is left behind.
+    void the_window_destroyed_while_exiftool_works() const
+    {
+        const StandInExifTool exiftool(R"(echo > "$here/working"; exec sleep 600)");
+        auto *window = new ExifViewerApp;
+        window->set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
+        QTimer meanwhile;
+        meanwhile.callOnTimeout([&] {
+            if (!exiftool.file("working").isEmpty()) {
+                meanwhile.stop();
+                window->deleteLater();
+            }
+        });
+        meanwhile.start(10);
+        const QPointer<ExifViewerApp> alive(window);
+        window->select_file();
+        QVERIFY(alive.isNull());
+        QVERIFY(process_ended(exiftool.file("pid")));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void cancelling_changes_nothing() const

@@ -182,7 +182,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        const QStringList steps { "Next File", "Previous File" };
+        const QStringList steps { "Find…", "Next File", "Previous File" };
         QTest::newRow("a tag, Copy Value")
             << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
             << "one\ntwo";
@@ -230,7 +230,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Next File", "Previous File" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File" }));
     }
 
     void keys_work_from_every_widget_data() const
@@ -313,7 +313,7 @@ private slots:
             directory = d;
             return QString();
         });
-        shown.window.open_argument("photos");
+        shown.window.open_argument(QString("photos"));
         QCOMPARE(directory, dir.filePath("photos"));
         QCOMPARE(file_label(shown.window)->text(), QString("No file selected"));
         QVERIFY(shown.exiftool.received_arguments().isEmpty());
@@ -333,6 +333,9 @@ private slots:
         QTest::newRow("a folder and a file: the file") << urls({ folder, a }) << "/p/a.jpg";
         QTest::newRow("a folder") << urls({ folder }) << "";
         QTest::newRow("a web link") << urls({ QUrl("https://example.org/a.jpg") }) << "";
+        // No file's name holds a NUL: this would open /p/a.jpg.
+        QTest::newRow("a NUL in the name") << urls({ QUrl("file:///p/a.jpg%00.png") }) << "";
+        QTest::newRow("a NUL, then a file: the file") << urls({ QUrl("file:///p/b.jpg%00"), a }) << "/p/a.jpg";
         QTest::newRow("text") << text << "";
     }
     void drops() const
@@ -342,7 +345,7 @@ private slots:
         const std::unique_ptr<QMimeData> owned(data);
         ShownWindow shown;
         QCOMPARE(drag_and_drop(&shown.window, data), !opened.isEmpty());
-        QCOMPARE(dropped_file(data).value_or(QString()), opened);
+        QCOMPARE(dropped_file(data).value_or(FilePath()).text(), opened);
         if (opened.isEmpty()) {
             QCOMPARE(file_label(shown.window)->text(), QString("No file selected"));
             QVERIFY(shown.exiftool.received_arguments().isEmpty());

@@ -175,6 +175,18 @@ private slots:
         QTest::newRow("short options together") << QByteArrayList { "-rq", "a" } << dump({ "a" }, true, true);
         QTest::newRow("--jobs N") << QByteArrayList { "--jobs", "3", "a" } << dump({ "a" }, false, false, 3);
         QTest::newRow("--jobs=N") << QByteArrayList { "--jobs=64", "a" } << dump({ "a" }, false, false, 64);
+        const auto finding = [&](const QString &text, QByteArrayList files) {
+            CommandLine line = dump(std::move(files));
+            line.find = text;
+            return line;
+        };
+        QTest::newRow("--find TEXT") << QByteArrayList { "--find", "iso 100", "a" } << finding("iso 100", { "a" });
+        QTest::newRow("--find=TEXT, UTF-8") << QByteArrayList { "a", "--find=Zoë" } << finding("Zoë", { "a" });
+        QTest::newRow("--find takes a text like an option")
+            << QByteArrayList { "--find", "-q", "a" } << finding("-q", { "a" });
+        QTest::newRow("--find, the last one")
+            << QByteArrayList { "--find=x", "--find", "", "a" } << finding("", { "a" });
+        QTest::newRow("--find last") << QByteArrayList { "a", "--find" } << usage("option '--find' needs a text");
         QTest::newRow("-- ends the options")
             << QByteArrayList { "--", "-qmljsdebugger=x.jpg", "--help" } << dump({ "-qmljsdebugger=x.jpg", "--help" });
         QTest::newRow("a lone dash is a file") << QByteArrayList { "-" } << dump({ "-" });
@@ -496,6 +508,7 @@ private slots:
             result = dump(exiftool.program(), arguments);
         }
         QCOMPARE(result.out, expected);
+        QCOMPARE(result.err.count(": Too many open files\n"), exiftools > 0 ? 0 : 12);
         QCOMPARE(result.status, exiftools > 0 ? 0 : 1);
         const QList<QByteArray> pids = exiftool.file("pids").split('\n');
         QCOMPARE((QSet<QByteArray>(pids.begin(), pids.end()) - QSet<QByteArray> { "" }).size(), exiftools);
@@ -523,7 +536,8 @@ private slots:
         QTest::newRow("all read") << QByteArrayList { "a.jpg", "b.jpg" } << 0 << QByteArray();
         QTest::newRow("ExifTool's Error tag")
             << QByteArrayList { "a.jpg", "error.jpg" } << 1 << QByteArray("kestrova-dump: error.jpg: File is empty\n");
-        QTest::newRow("no reply") << QByteArrayList { "none.jpg", "a.jpg" } << 1 << QByteArray();
+        QTest::newRow("no reply") << QByteArrayList { "none.jpg", "a.jpg" } << 1
+                                  << QByteArray("kestrova-dump: none.jpg: ExifTool gave no reply\n");
     }
     void exit_status_and_exiftools_error() const
     {
@@ -683,6 +697,35 @@ private slots:
         const Dump together = dump("exiftool", arguments);
         QCOMPARE(together.status, 0);
         QCOMPARE(together.out, expected);
+    }
+
+    // Every file that fails says why on standard error too, whether ExifTool or this program
+    // found the fault: a missing file, a folder that cannot be read, a name that leads to
+    // ExifTool's own output (which ExifTool 13 would wait on until the time limit), one file
+    // alone or among others.
+    void every_failure_on_standard_error() const
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("photos"));
+        write_file(dir.filePath("photos/a.txt"), "x\n");
+        QVERIFY(QFile::link("loop", dir.filePath("photos/loop")));
+        const QByteArray photos = QFile::encodeName(dir.filePath("photos"));
+        const QByteArray missing = QFile::encodeName(dir.filePath("missing.jpg"));
+        const QByteArray own_pipe = ": it leads to a pipe between this program and ExifTool, not to a file\n";
+        const Dump all
+            = dump("exiftool", { "-r", "-q", "--jobs", "1", missing, photos, "/dev/stdout", photos + "/a.txt" });
+        QCOMPARE(all.status, 1);
+        QCOMPARE(all.out.count("FileType: TXT\n"), 2);
+        const QList<QByteArray> lines = all.err.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].startsWith("kestrova-dump: " + missing + ": ") && lines[0].contains("File not found"),
+            all.err.constData());
+        QCOMPARE(lines[1] + '\n',
+            "kestrova-dump: " + photos + "/loop: could not read the folder: Too many levels of symbolic links\n");
+        QCOMPARE(lines[2] + '\n', "kestrova-dump: /dev/stdout" + own_pipe);
+        const Dump alone = dump("exiftool", { "/dev/stderr" });
+        QCOMPARE(alone.status, 1);
+        QCOMPARE(alone.err, "kestrova-dump: /dev/stderr" + own_pipe);
     }
 
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.

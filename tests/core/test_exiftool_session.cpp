@@ -202,6 +202,33 @@ private slots:
         QTRY_VERIFY(process_ended(exiftool.file("grandchild")));
     }
 
+    // Time in which ExifTool, or this program, is stopped (Ctrl+Z) for longer than the time limit
+    // does not count against it. (ExifTool 13 itself ends when continued while it waits for its
+    // next command, so the stand-in stands in for it here.)
+    void time_while_stopped_does_not_count_data() const
+    {
+        QTest::addColumn<bool>("exiftool_stopped"); // else this program
+        QTest::newRow("ExifTool stopped") << true;
+        QTest::newRow("this program stopped") << false;
+    }
+    void time_while_stopped_does_not_count() const
+    {
+        QFETCH(bool, exiftool_stopped);
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
+        ExifToolOptions options;
+        options.time_limit = 1s;
+        ExifToolSession session(exiftool.program(), options);
+        Answers answers(session);
+        session.send({ "-j", "first.jpg" });
+        answers.wait_for(1);
+        if (exiftool_stopped)
+            QVERIFY(stop_for(exiftool.file("pid").trimmed().toLongLong(), 2s));
+        session.send({ "-j", "a.jpg" });
+        if (!exiftool_stopped)
+            QVERIFY(stop_for(0, 2s));
+        QCOMPARE(answers.wait_for(2), (QStringList { "first.jpg\n / no first.jpg", "a.jpg\n / no a.jpg" }));
+    }
+
     // An ExifTool that writes without end is stopped at the limit, and the next command goes
     // to a fresh one.
     void a_reply_beyond_the_limit_fails_that_command_alone_data() const

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace kestrova;
@@ -22,6 +23,13 @@ ExifToolOptions through_stdin()
     ExifToolOptions options;
     options.arguments_through_stdin = true;
     return options;
+}
+
+// The real ExifTool behind a stand-in that tells its process id (its group's too: it execs it).
+QByteArray exec_real_exiftool()
+{
+    const QString real = QStandardPaths::findExecutable("exiftool");
+    return "exec '" + QFile::encodeName(real).replace('\'', "'\\''") + "' \"$@\"";
 }
 
 } // namespace
@@ -373,6 +381,39 @@ private slots:
         const ExtractionOutcome outcome = run_extraction("exiftool", path_bytes(name), through_stdin());
         const QString said = clipboard_text(outcome.rows) + outcome.exiftool_error;
         QVERIFY2(said.contains("Error opening file"), qPrintable(said));
+    }
+
+    // Time in which ExifTool, or this program, is stopped (Ctrl+Z) for longer than the time limit
+    // does not count against it: the real ExifTool answers once it runs again.
+    void time_while_stopped_does_not_count_data() const
+    {
+        QTest::addColumn<bool>("exiftool_stopped"); // else this program
+        QTest::newRow("ExifTool stopped") << true;
+        QTest::newRow("this program stopped") << false;
+    }
+    void time_while_stopped_does_not_count() const
+    {
+        QFETCH(bool, exiftool_stopped);
+        QTemporaryDir dir;
+        const QString notes = dir.filePath("notes.txt");
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("field notes\n") > 0);
+        file.close();
+        const StandInExifTool exiftool(exec_real_exiftool());
+        ExifToolOptions options = through_stdin();
+        options.time_limit = 3s;
+        ExifToolClient client(exiftool.program(), options);
+        client.start(extraction_arguments(path_bytes(notes)));
+        if (exiftool_stopped)
+            QTRY_VERIFY(!exiftool.file("pid").isEmpty());
+        QVERIFY(stop_for(exiftool_stopped ? exiftool.file("pid").trimmed().toLongLong() : 0, 4s));
+        QString said;
+        try {
+            said = QString::fromUtf8(client.finish().output);
+        } catch (const ExifToolError &error) {
+            said = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(said.contains("\"File:FileType\": \"TXT\""), qPrintable(said));
     }
 
     // The real ExifTool on a file whose name is not ASCII, by both ways of passing arguments.

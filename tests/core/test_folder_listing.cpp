@@ -58,9 +58,13 @@ private slots:
         QTest::addColumn<bool>("current_gone");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("natural order, any letter case")
-            << QStringList { "IMG_10.jpg", "IMG_2.JPG", "img_3.jpeg", "IMG_1.png", "b.MP4", "a.jpg", "A.JPG" }
-            << "IMG_2.JPG" << false
-            << QStringList { "A.JPG", "a.jpg", "b.MP4", "IMG_1.png", "IMG_2.JPG", "img_3.jpeg", "IMG_10.jpg" };
+            << QStringList { "IMG_10.jpg", "IMG_2.JPG", "img_3.jpeg", "IMG_1.png", "b.MP4", "a.jpg" } << "IMG_2.JPG"
+            << false << QStringList { "a.jpg", "b.MP4", "IMG_1.png", "IMG_2.JPG", "img_3.jpeg", "IMG_10.jpg" };
+#ifndef Q_OS_WIN
+        // Windows' file systems cannot hold two names that differ only in letter case.
+        QTest::newRow("names that differ only in letter case") << QStringList { "b.jpg", "a.jpg", "A.JPG" } << "a.jpg"
+                                                               << false << QStringList { "A.JPG", "a.jpg", "b.jpg" };
+#endif
         const QStringList mixed { "a.jpg", "notes.txt", "folder.jpg/", "c.HEIC", "d.jpg.txt", "jpg", "e.mkv" };
         QTest::newRow("only files of the listed types")
             << mixed << "c.HEIC" << false << QStringList { "a.jpg", "c.HEIC", "e.mkv" };

@@ -74,6 +74,11 @@ def children(accessible):
     return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
+def shown_children(accessible):
+    """The children on the screen: a screen reader passes over the others (the closed find bar)."""
+    return [child for child in children(accessible) if child.getState().contains(pyatspi.STATE_SHOWING)]
+
+
 def action_names(accessible):
     action = accessible.queryAction()
     return [action.getName(i) for i in range(action.nActions)]
@@ -140,10 +145,10 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.session.key(*keys)
 
     def test_every_control_has_a_name(self):
-        shown = {(c.getRoleName(), c.name) for c in children(self.window)}
+        shown = {(c.getRoleName(), c.name) for c in shown_children(self.window)}
         self.assertLessEqual(CONTROLS, shown)
         self.assertIn(("label", "Selected File: " + self.paths["photo.jpg"]), shown)
-        for control in children(self.window):
+        for control in shown_children(self.window):
             with self.subTest(control.name):
                 self.assertNotEqual(control.name, "")
                 if control.getRoleName() in ("push button", "tree"):
@@ -175,7 +180,8 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         items = children(menu)
         self.assertEqual([(item.getRoleName(), item.name) for item in items],
                          [("menu item", "Copy"), ("menu item", "Copy Value"), ("menu item", "Copy All"),
-                          ("separator", ""), ("menu item", "Next File"), ("menu item", "Previous File")])
+                          ("separator", ""), ("menu item", "Find…"), ("separator", ""), ("menu item", "Next File"),
+                          ("menu item", "Previous File")])
         # "Copy All", pressed through its action, as a screen reader does.
         self.session.set_clipboard("nothing copied yet")
         copy_all = items[2]
@@ -183,10 +189,29 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.assertEqual(self.session.wait_for(lambda: self.session.clipboard() != "nothing copied yet"
                                                and self.session.clipboard(), "the copy"), self.whole)
 
+    def test_the_find_field_and_its_count(self):
+        """Ctrl+F: the field takes the focus with its name; as one types, the count of the tags shown
+        comes on the screen each time it changes, as a notification, which Orca reads out then."""
+        self.key("ctrl+f")
+        field = self.events.wait_for(lambda: self.events.focused("text"), "the focused find field")
+        self.assertEqual(field.name, "Find tags")
+
+        def tag_lines(text):
+            return sum(1 for line in text.split("\n") if line and not line.startswith("--- "))
+
+        found = subprocess.run([DUMP, "--find", "gps", self.paths["photo.jpg"]], capture_output=True, check=True,
+                               text=True).stdout
+        for keys, count in ((("g", "p", "s"), f"{tag_lines(found)} of {tag_lines(self.whole)} tags"),
+                            (("z",), "No tags match")):
+            self.key(*keys)
+            notification = self.events.wait_for(lambda: self.events.shown("notification"), "the count's notification")
+            self.events.wait_for(lambda: notification.name == count, f"the count '{count}'")
+            self.assertEqual(notification.parent, field.parent)
+
     def test_every_control_lies_on_the_screen(self):
         # Where the accessibility bus says the controls are, in the screen's logical pixels.
         width, height = (int(side) / float(SCALE) for side in SCREEN.split("x"))
-        for control in children(self.window):
+        for control in shown_children(self.window):
             with self.subTest(control.name):
                 box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                 self.assertGreater(box.width * box.height, 0)

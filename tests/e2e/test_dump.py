@@ -201,6 +201,38 @@ class TestDump(unittest.TestCase):
         for lines in content.values():
             self.assertEqual(lines, sorted(lines, key=lambda line: line.split(": ", 1)[0].encode()))
 
+    def test_find(self):
+        """--find prints the rows the viewer's find bar shows: the tags with every word in their key or
+        value, in any letter case, under their groups; a status row always. The headers and the exit
+        status are those of the run without it."""
+        photo, image, empty = self.paths["photo.jpg"], self.paths["image.png"], self.paths["empty.dat"]
+        order, content = blocks(dump(photo)[1])
+
+        def found(text):
+            words = [word.lower() for word in text.split()]
+            shown = []
+            for namespace in order:
+                lines = [line for line in content[namespace] if all(
+                    word in f"{namespace}:{line.split(': ', 1)[0]}".lower() or word in line.split(": ", 1)[1].lower()
+                    for word in words)]
+                if lines:
+                    shown.append("\n".join([f"--- {namespace} ---", *lines]) + "\n")
+            return "\n".join(shown)
+
+        for text in ("gps", "KESTREL meadow", "exif:gps:gpslatitude", "2.8", ""):
+            with self.subTest(text):
+                self.assertEqual(dump("--find", text, photo), (0, found(text), ""))
+        self.assertIn("GPS:GPSLatitude", found("gps"))
+        self.assertEqual(dump("--find=nowhere-at-all", photo), (0, "", ""))
+        # Every file keeps its header; a file none of whose tags match prints nothing after it, one
+        # that could not be read its failure text.
+        status, out, _ = dump("--find", "nowhere-at-all", photo, image, empty)
+        self.assertEqual((status, out), (1, f"==> {photo} <==\n\n==> {image} <==\n\n==> {empty} <==\n"
+                                            "--- Failed to extract metadata: File is empty ---\n"))
+        status, out, _ = dump("-q", "--find", "filetype", image, photo)
+        self.assertEqual((status, out), (0, "--- File ---\nFileType: PNG\nFileTypeExtension: png\n"
+                                            "--- File ---\nFileType: JPEG\nFileTypeExtension: jpg\n"))
+
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
                  "notes.txt": ("File", "FileType: TXT")}
@@ -275,6 +307,26 @@ class TestDump(unittest.TestCase):
                     for path in (image, notes):
                         self.assertEqual(out.count(alone[path]), arguments.count(path))
 
+    def test_names_that_lead_to_exiftools_output(self):
+        """A name that leads to the pipes ExifTool writes to fails at once, with a plain reason, where
+        ExifTool 13 would wait on its own output until the time limit; the files around go on."""
+        link = os.path.join(self.tmp.name, "to stdout.jpg")
+        os.symlink("/dev/stdout", link)
+        image, notes = self.paths["image.png"], self.paths["notes.txt"]
+        alone = {path: dump(path)[1] for path in (image, notes)}
+        reason = ": it leads to a pipe between this program and ExifTool, not to a file\n"
+        for name in ("/dev/stdout", "/dev/stderr", link):
+            runs = {"alone": [name], "with others": ["--jobs", "1", image, name, notes, name, image],
+                    "side by side": ["--jobs", "2", image, name, notes, name, image]}
+            for run, arguments in runs.items():
+                with self.subTest(name=name, run=run):
+                    result = subprocess.run([DUMP, "-q", *arguments], capture_output=True, timeout=60)
+                    out, err = result.stdout.decode(), result.stderr.decode()
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(err, f"kestrova-dump: {name}{reason}" * arguments.count(name), out + err)
+                    for path in (image, notes):
+                        self.assertEqual(out.count(alone[path]), arguments.count(path))
+
     def test_files_one_after_another(self):
         names = ("image.png", "missing.jpg", "notes.txt")
         texts = [dump(self.paths[name])[1] for name in names]
@@ -340,7 +392,8 @@ class TestDump(unittest.TestCase):
     def test_usage(self):
         status, out, err = dump()
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--help] [--version] [--] FILE...\n")
+        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] "
+                              "FILE...\n")
         status, out, err = dump("--bogus")
         self.assertEqual((status, out), (2, ""))
         self.assertEqual(err.count("\n"), 2)
@@ -454,7 +507,8 @@ class TestDump(unittest.TestCase):
                     out = result.stdout.decode()
                     seen.add("all read" if out == expected else "none started")
                     self.assertEqual((result.returncode, out), (0, expected) if out == expected else (1, failure))
-                    self.assertEqual(result.stderr, b"")
+                    named = arguments[-1] if out == failure else None
+                    self.assertEqual(result.stderr.decode(), f"kestrova-dump: {named}: {failure[32:-5]}\n" if named else "")
             self.assertEqual(seen, {"all read", "none started"})
 
     def test_stand_in_faults(self):

@@ -1,6 +1,6 @@
 """Stepping through a folder of photos on a real X display, with the real ExifTool, as a screen
-reader hears it: Ctrl+Down from photo to photo with the ISO row held, the note at the last one,
-and the mouse's back button over the tree.
+reader hears it: Ctrl+Down from photo to photo with the ISO row held, by hand or found with the
+find bar, the note at the last one, and the mouse's back button over the tree.
 
 Runs under the system Python, which has pyatspi, inside a session bus of its own:
     dbus-run-session -- /usr/bin/python3 test_steps_x11.py VIEWER DUMP
@@ -39,8 +39,17 @@ class TestSteppingThroughAShoot(unittest.TestCase):
         cls.session.__exit__(None, None, None)
         cls.tmp.cleanup()
 
-    def dump(self, path):
-        return subprocess.run([DUMP, path], capture_output=True, check=True).stdout.decode("utf-8")
+    def dump(self, path, *options):
+        return subprocess.run([DUMP, *options, path], capture_output=True, check=True).stdout.decode("utf-8")
+
+    def start(self):
+        viewer = subprocess.Popen([VIEWER, self.photos[0]], cwd=self.tmp.name, env=self.session.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(viewer.wait)
+        self.addCleanup(viewer.kill)
+        window = self.session.wait_for_window(WINDOW_TITLE)
+        self.session.wait_until_active(window)
+        return window
 
     def copied(self, *keys):
         """Presses `keys` until they put a text into the clipboard, and returns it. Keys pressed
@@ -60,20 +69,13 @@ class TestSteppingThroughAShoot(unittest.TestCase):
     def hold_the_iso_row(self, whole):
         """Makes the ISO row current by keyboard, from the tree's first row: down the closed
         groups to EXIF, open it, and down its tags."""
-        # Once the find bar is there, this is Ctrl+F, "iso" and Down; then after each step
-        # "Copy Shown Rows" must equal `kestrova-dump --find iso` for that file.
         blocks = whole.rstrip("\n").split("\n\n")
         group = next(i for i, block in enumerate(blocks) if block.startswith("--- EXIF ---\n"))
         tag = next(i for i, line in enumerate(blocks[group].split("\n")) if line.startswith("ExifIFD:ISO: "))
         self.session.key("Home", *["Down"] * group, "Right", *["Down"] * tag)
 
     def test_ctrl_down_through_the_folder(self):
-        viewer = subprocess.Popen([VIEWER, self.photos[0]], cwd=self.tmp.name, env=self.session.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(viewer.wait)
-        self.addCleanup(viewer.kill)
-        window = self.session.wait_for_window(WINDOW_TITLE)
-        self.session.wait_until_active(window)
+        window = self.start()
         # Copying all gives the tree the focus.
         whole = self.copied("ctrl+shift+c")
         self.assertEqual(whole, self.dump(self.photos[0]))
@@ -99,6 +101,28 @@ class TestSteppingThroughAShoot(unittest.TestCase):
                           check=True)
         self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {ISOS[-2]}")
         self.assertEqual(self.copied("ctrl+shift+c"), self.dump(self.photos[-2]))
+
+    def test_find_iso_then_ctrl_down_through_the_folder(self):
+        """Ctrl+F "iso": the ISO row alone is shown, Down makes it current; it stays so from photo to
+        photo, and "Copy Shown Rows" gives what kestrova-dump --find iso prints for each."""
+        self.start()
+        self.assertEqual(self.copied("ctrl+shift+c"), self.dump(self.photos[0]))
+        self.session.key("ctrl+f")
+        self.session.type("iso")
+        self.session.key("Down")
+        for photo, iso in zip(self.photos, ISOS):
+            with self.subTest(photo):
+                if photo != self.photos[0]:
+                    self.session.key("ctrl+Down")
+                self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {iso}")
+                # The tree's menu: "Copy Shown Rows" above "Find…", "Next File" and "Previous File".
+                self.assertEqual(self.copied("Menu", "Up", "Up", "Up", "Up", "Return"),
+                                 self.dump(photo, "--find", "iso"))
+        self.events.heard.clear()
+        self.session.key("ctrl+Down")
+        note = self.events.wait_for(lambda: self.events.shown("notification"), "the note")
+        self.assertEqual(note.name, "Last file in this folder")
+        self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {ISOS[-1]}")
 
 
 if __name__ == "__main__":

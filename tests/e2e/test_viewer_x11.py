@@ -216,13 +216,34 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
         self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
         self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
-        # "Copy All", above the last two, "Next File" and "Previous File".
-        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Return"), whole)
+        # "Copy All", above the last three, "Find…", "Next File" and "Previous File".
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Up", "Return"), whole)
         self.session.key("F1")
         box = self.session.wait_for_window("Help - Log Folder Location Guide")
         self.session.wait_until_active(box)
         self.session.key("Return")
         self.session.wait_for(lambda: not self.session.windows_named("Help - Log Folder Location Guide"), "help to close")
+        self.close(viewer, window)
+
+    def test_copy_shown_rows_as_kestrova_dump_finds(self):
+        """Ctrl+F and a text: the tree's "Copy Shown Rows" gives, byte for byte, what
+        kestrova-dump --find prints for that text; Copy All still the whole tree."""
+        folder, name = os.path.split(self.paths["photo.jpg"])
+        viewer = self.start_viewer(folder, arguments=[name])
+        window = self.session.wait_for_window(TITLE)
+        whole = self.wait_for_rows(window)
+        for text in ("kestrel MEADOW", "gps"):
+            with self.subTest(text):
+                found = subprocess.run([DUMP, "--find", text, self.paths["photo.jpg"]], capture_output=True,
+                                       check=True).stdout.decode("utf-8")
+                self.assertTrue(found and found != whole)
+                self.session.key("ctrl+f", "ctrl+a")
+                self.session.type(text)
+                # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…", "Next File"
+                # and "Previous File".
+                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"),
+                                 found)
+        self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
         self.close(viewer, window)
 
     def drag(self, window, *items):
@@ -294,6 +315,117 @@ class TestViewerOnX11(unittest.TestCase):
                                                          "SourceFile: slow.png\n")
         self.assertEqual(self.session.windows_named("Select Image or Video"), [])
         self.close(viewer, window)
+
+    def test_a_name_that_is_not_utf8_on_the_command_line(self):
+        # Its bytes reach ExifTool as they are, not as "\ufffd\ufffd.jpg", which names no file.
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        name = b"\xff\xfe.jpg"
+        shutil.copy2(self.paths["photo.jpg"], os.path.join(os.fsencode(folder), name))
+        dumped = subprocess.run([DUMP, os.path.join(os.fsencode(folder), name)], capture_output=True,
+                                check=False).stdout.decode("utf-8")
+        viewer = self.start_viewer(folder, arguments=[name])
+        window = self.session.wait_for_window(TITLE)
+        copied = self.wait_for_rows(window)
+        self.assertIn("--- EXIF ---\n", copied)
+        self.assertEqual(copied, dumped)
+        self.close(viewer, window)
+
+    def slow_stand_in(self):
+        """A stand-in exiftool that answers the probe at once, and a file whose name holds "slow"
+        only once the file `go` is there, having written its process id to `working`; any other
+        file at once. Returns the value for PATH and the stand-in's folder."""
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        with open(os.path.join(folder, "exiftool"), "w", encoding="utf-8") as script:
+            script.write("#!/bin/sh\n"
+                         "for argument; do [ \"$argument\" = -ver ] && { echo 12.57; exit 0; }; done\n"
+                         "case \"$*\" in *slow*) echo $$ > \"$0.working\";"
+                         " while [ ! -e \"$0.go\" ]; do sleep 0.05; done ;; esac\n"
+                         "echo '[{\"SourceFile\": \"a.png\", \"File:FileType\": \"PNG\"}]'\n")
+        os.chmod(os.path.join(folder, "exiftool"), 0o755)
+        return folder + os.pathsep + os.environ["PATH"], os.path.join(folder, "exiftool")
+
+    def window_pixels(self, window):
+        """The window's inside as the screen shows it: one bytes object per row of pixels."""
+        width, height = self.session.geometry(window)
+        pixels = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], env=self.session.env,
+                                capture_output=True, check=True, timeout=30).stdout
+        self.assertEqual(len(pixels), width * height * 3)
+        return [pixels[row * width * 3:(row + 1) * width * 3] for row in range(height)]
+
+    def test_while_exiftool_works_the_window_shows_the_new_file_and_answers(self):
+        path_variable, stand_in = self.slow_stand_in()
+        slow = os.path.join(tempfile.mkdtemp(dir=self.tmp.name), "slow.png")
+        shutil.copy(self.paths["image.png"], slow)
+        viewer = self.start_viewer(self.tmp.name, path_variable, arguments=[self.paths["image.png"]])
+        window = self.session.wait_for_window(TITLE)
+        self.session.tool("xdotool", "windowmove", "--sync", window, "300", "100", check=True)
+        self.wait_for_rows(window)
+        self.session.tool("xdotool", "mousemove", "0", "0", check=True)
+        before = self.window_pixels(window)  # the first file's label over its rows
+
+        self.session.key("ctrl+o")  # copying gave the tree the focus
+        dialog = self.session.wait_for_window("Select Image or Video")
+        self.session.wait_until_active(dialog)
+        self.session.type(slow)
+        self.session.key("Return")
+        self.session.wait_for(lambda: os.path.exists(stand_in + ".working"), "the extraction to start")
+        # While ExifTool works the window is painted anew: the label changes and the tree empties.
+        during = self.session.wait_for(lambda: (lambda now: now if now != before else None)(self.window_pixels(window)),
+                                       "the window to show the new file")
+        # It repaints what another window uncovers.
+        with subprocess.Popen([DRAG_SOURCE, "--text", "x"], env=self.session.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL) as cover:
+            try:
+                cover_window = self.session.wait_for_window("Kestrova drag source")
+                x, y, width, height = self.session.placement(window)
+                self.session.tool("xdotool", "windowmove", "--sync", cover_window, str(x + width // 2),
+                                  str(y + height // 2), check=True)
+                self.session.wait_for(lambda: self.window_pixels(window) != during, "the window to be covered")
+            finally:
+                cover.kill()
+        self.session.wait_for(lambda: self.window_pixels(window) == during, "the window to be painted again")
+        # It takes no input: neither the space bar on the select button (the dialog) nor a click on
+        # the copy button.
+        self.session.set_clipboard("before")
+        self.session.wait_until_active(window)
+        width, height = self.session.geometry(window)
+        self.session.key("space")
+        self.session.click(window, width // 2, height - 25)
+        self.session.tool("xdotool", "mousemove", "0", "0", check=True)
+
+        with open(stand_in + ".go", "w", encoding="utf-8"):
+            pass
+        self.wait_for_extraction_end(viewer)
+        self.assertEqual(self.session.windows_named("Select Image or Video"), [])
+        self.assertEqual(self.session.clipboard(), "before")
+        # The new label was the one shown meanwhile. With the same rows in the tree for both
+        # files, the label's are the first run of rows in which the window differs from the first
+        # file's, above the tree (whose rows may differ in which is selected); they are alike
+        # during and after.
+        after = self.window_pixels(window)
+        differing = [row for row in range(len(after)) if after[row] != before[row]]
+        self.assertTrue(differing)
+        label_rows = [row for row in differing if row - differing[0] == differing.index(row)]
+        self.assertEqual([during[row] for row in label_rows], [after[row] for row in label_rows])
+        self.assertNotEqual([during[row] for row in label_rows], [before[row] for row in label_rows])
+        self.close(viewer, window)
+
+    def test_closing_the_window_while_exiftool_works_stops_it(self):
+        path_variable, stand_in = self.slow_stand_in()
+        viewer = self.start_viewer(self.tmp.name, path_variable)
+        window = self.session.wait_for_window(TITLE)
+        slow = os.path.join(tempfile.mkdtemp(dir=self.tmp.name), "slow.png")
+        shutil.copy(self.paths["image.png"], slow)
+        self.choose_file(window, slow)
+        self.session.wait_for(lambda: os.path.exists(stand_in + ".working"), "the extraction to start")
+        with open(stand_in + ".working", encoding="ascii") as working:
+            pid = self.session.wait_for(lambda: working.read().strip(), "the stand-in's process id")
+        # At once, not once ExifTool's 30 seconds are over.
+        self.session.wait_until_active(window)
+        self.session.key("alt+F4")
+        out, err = viewer.communicate(timeout=15)
+        self.assertEqual((viewer.returncode, out, err), (0, b"", b""))
+        self.session.wait_for(lambda: not os.path.exists(f"/proc/{pid}"), "the stand-in to end")
 
     def test_without_exiftool_the_box_comes_first(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)

@@ -1,6 +1,8 @@
 #include "stand_in_exiftool_posix.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -26,6 +28,15 @@ bool process_ended(const QByteArray &pid)
         return true;
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+bool stop_for(qint64 group, std::chrono::seconds pause)
+{
+    const qint64 target = group != 0 ? -group : QCoreApplication::applicationPid();
+    return QProcess::startDetached(QStringLiteral("sh"),
+               { QStringLiteral("-c"), QStringLiteral(R"(sleep "$1"; kill -s CONT -- "$2")"), QStringLiteral("sh"),
+                   QString::number(pause.count()), QString::number(target) })
+        && ::kill(static_cast<pid_t>(target), SIGSTOP) == 0;
 }
 
 bool process_reaped(const QByteArray &pid) { return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH; }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 // The body of a StandInExifTool that holds ExifTool's stay-open conversation: the POSIX stand-in
 // (stand_in_exiftool_posix.sh, which tells what it reads, writes and records), run in the script's
 // own shell, answering each command with `answer`, the body of a shell function; without one, with
@@ -16,6 +18,10 @@
 // Whether the process `pid` (as text) is gone for good: a child of the tests' own that has
 // ended and been reaped.
 [[nodiscard]] bool process_reaped(const QByteArray &pid);
+
+// Stops the process group `group`, or with 0 this program itself, for `pause`, as a shell's
+// Ctrl+Z and `fg` would; a process of its own lets it go on again. False when it could not.
+[[nodiscard]] bool stop_for(qint64 group, std::chrono::seconds pause);
 
 // A stand-in `exiftool`: a small shell script, first on PATH while this object lives, that
 // records its arguments (in the file `args`, each ending in a zero byte) and its process id (in

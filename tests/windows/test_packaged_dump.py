@@ -138,6 +138,43 @@ class TestPackagedDump(unittest.TestCase):
                 self.assertEqual(sorted(printed), sorted(f"{shown_folder}{name}".encode() for name in names))
                 self.assertEqual(printed, expected)
 
+    # The files of a folder, named or matched, are named with the separator its path was typed
+    # with, never "t\\sub1/c.jpg".
+    def test_names_in_a_folder_take_the_separator_typed(self):
+        base = os.path.join(self.tmp, "Trenner ü")
+        for name in ("sub1/c.jpg", "sub1/deeper/e.jpg", "sub2/d.jpg"):
+            os.makedirs(os.path.dirname(os.path.join(base, "t", name)), exist_ok=True)
+            support.make_photo(os.path.join(base, "t", name))
+        top = support.windows_path(os.path.join(base, "t"))
+        forward = top.replace("\\", "/")
+        two, every = ["sub1/c.jpg", "sub2/d.jpg"], ["sub1/c.jpg", "sub1/deeper/e.jpg", "sub2/d.jpg"]
+
+        def headers(folder, separator, files):
+            """{each file's header: the file, below t}, its path after `folder` in `separator`s."""
+            return {folder + name.replace("/", separator): name for name in files}
+
+        cases = {  # the arguments, where they run, the headers they print
+            "pattern, backslashes": ([r"t\sub*"], base, headers("t\\", "\\", two)),
+            "pattern, forward slashes": (["t/sub*"], base, headers("t/", "/", two)),
+            "pattern and -r, absolute": (["-r", top + r"\sub*"], base, headers(top + "\\", "\\", every)),
+            "-r, backslashes": (["-r", top], base, headers(top + "\\", "\\", every)),
+            "-r, forward slashes": (["-r", forward], base, headers(forward + "/", "/", every)),
+            "-r, a bare name": (["-r", "t"], base, headers("t/", "/", every)),
+            "ending in a backslash": ([top + "\\sub1\\"], base, {top + "\\sub1\\c.jpg": "sub1/c.jpg"}),
+            "mixed, the last one typed": ([forward + "\\sub1"], base, {forward + "\\sub1\\c.jpg": "sub1/c.jpg"}),
+            "a drive alone, its current folder": (["Z:"], os.path.join(base, "t", "sub1"), {"Z:c.jpg": "sub1/c.jpg"}),
+        }
+        for case, (arguments, cwd, shown) in cases.items():
+            with self.subTest(case):
+                result = self.dump(*arguments, cwd=cwd)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+                linux_paths = [os.path.join(base, "t", name) for name in shown.values()]
+                linux = support.without_file_system_lines(support.host_dump(*linux_paths, cwd=self.unrelated).stdout)
+                # One file alone has no header on Linux.
+                linux = by_header(linux) if len(linux_paths) > 1 else {linux_paths[0].encode(): linux.rstrip(b"\n")}
+                expected = {header.encode(): linux[path.encode()] for header, path in zip(shown, linux_paths)}
+                self.assertEqual(by_header(support.without_file_system_lines(result.stdout)), expected)
+
     def test_a_pattern_without_match_fails_its_name(self):
         pattern = support.windows_path(self.patterns) + "\\*.gif"
         no_match = f"==> {pattern} <==\n--- Failed to extract metadata: no file matches ---\n".encode()
@@ -202,7 +239,7 @@ class TestPackagedDump(unittest.TestCase):
         photo = support.make_photo(os.path.join(folder, ASTRAL_NAME))
         result = self.dump(support.windows_path(folder))
         self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertTrue(result.stdout.startswith(f"==> {support.windows_path(folder)}/{ASTRAL_NAME} <==\n".encode()))
+        self.assertTrue(result.stdout.startswith(f"==> {support.windows_path(folder)}\\{ASTRAL_NAME} <==\n".encode()))
         self.assertIn(f"System:FileName: {ASTRAL_NAME}\n".encode(), result.stdout)
         linux = support.host_dump(photo, cwd=self.unrelated)
         self.assertEqual(support.without_file_system_lines(result.stdout.split(b"\n", 1)[1]),

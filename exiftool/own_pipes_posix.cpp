@@ -1,0 +1,137 @@
+#include "exiftool/own_pipes.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <climits>
+#include <deque>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova {
+namespace {
+
+// As many links as the system follows in one name.
+constexpr int link_limit = 40;
+
+QByteArray identity_of(const struct stat &status)
+{
+    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+        + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+}
+
+// The pipes this program holds open: among them its ends of ExifTool's standard output and error.
+QSet<QByteArray> pipes_held()
+{
+    QSet<QByteArray> pipes;
+    DIR *descriptors = ::opendir("/proc/self/fd");
+    if (descriptors == nullptr)
+        return pipes;
+    while (const dirent *entry = ::readdir(descriptors)) {
+        bool number = false;
+        const int descriptor = QByteArray(entry->d_name).toInt(&number);
+        struct stat status { };
+        if (number && ::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode))
+            pipes.insert(identity_of(status));
+    }
+    ::closedir(descriptors);
+    return pipes;
+}
+
+// A name under /proc/self as ExifTool reaches it: its own standard output or error.
+bool is_own_output(const QByteArray &under_self)
+{
+    static const QRegularExpression output(QStringLiteral("^(task/[0-9]+/)?fd/[12]$"));
+    return output.match(QString::fromLatin1(under_self)).hasMatch();
+}
+
+// The descriptors of a process: links that name what is open, not paths ("pipe:[1234]").
+bool is_descriptor_folder(const QByteArray &folder)
+{
+    static const QRegularExpression descriptors(QStringLiteral("^/proc/[0-9]+(/task/[0-9]+)?/fd$"));
+    return descriptors.match(QString::fromLatin1(folder)).hasMatch();
+}
+
+QByteArray current_folder() { return QFile::encodeName(QDir::currentPath()); }
+
+// Puts the parts of `path` before those left to look up.
+void look_up_first(std::deque<QByteArray> &rest, const QByteArray &path)
+{
+    const QByteArrayList parts = path.split('/');
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+}
+
+} // namespace
+
+bool leads_to_own_pipe(const QByteArray &path)
+{
+    // Most names end in no link, and then in nothing but what they name here too.
+    struct stat status { };
+    if (path.isEmpty() || (::lstat(path.constData(), &status) == 0 && !S_ISLNK(status.st_mode)))
+        return false;
+    std::deque<QByteArray> rest;
+    look_up_first(rest, path);
+    // ExifTool runs in this program's current folder, and under its root.
+    QByteArray done = path.startsWith('/') ? QByteArray() : current_folder();
+    int links = 0;
+    while (!rest.empty()) {
+        const QByteArray part = rest.front();
+        rest.pop_front();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            done.truncate(std::max(done.lastIndexOf('/'), qsizetype(0)));
+            continue;
+        }
+        const QByteArray next = done + '/' + part;
+        if (next == "/proc/self" || next == "/proc/thread-self") {
+            // ExifTool's own: what follows is looked up by name, not here.
+            QByteArrayList under_self;
+            for (const QByteArray &left : rest) {
+                if (left == "..") {
+                    if (under_self.isEmpty())
+                        return false; // /proc itself, ExifTool's no more
+                    under_self.removeLast();
+                } else if (!left.isEmpty() && left != ".") {
+                    under_self << left;
+                }
+            }
+            const QByteArray name = under_self.join('/');
+            rest.clear();
+            done.clear();
+            if (name == "cwd" || name.startsWith("cwd/")) {
+                look_up_first(rest, current_folder() + name.mid(3));
+                continue;
+            }
+            if (name == "root" || name.startsWith("root/")) {
+                look_up_first(rest, name.mid(4));
+                continue;
+            }
+            return is_own_output(next == "/proc/thread-self" ? "task/0/" + name : name);
+        }
+        if (::lstat(next.constData(), &status) != 0)
+            return false; // ExifTool says why it cannot read it
+        if (!S_ISLNK(status.st_mode) || is_descriptor_folder(done)) {
+            done = next;
+            continue;
+        }
+        if (++links > link_limit)
+            return false;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(next.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (size <= 0)
+            return false;
+        target.truncate(size);
+        look_up_first(rest, target);
+        if (target.startsWith('/'))
+            done.clear();
+    }
+    return ::stat(done.isEmpty() ? "/" : done.constData(), &status) == 0 && S_ISFIFO(status.st_mode)
+        && pipes_held().contains(identity_of(status));
+}
+
+} // namespace kestrova

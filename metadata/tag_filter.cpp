@@ -1,0 +1,153 @@
+#include "metadata/tag_filter.h"
+
+#include <algorithm>
+
+namespace kestrova {
+namespace {
+
+constexpr char16_t no_ascii = 0xffff;
+
+// Each UTF-16 unit as Qt's case-insensitive comparison folds it, where that is an ASCII character;
+// no_ascii where it is not. Besides ASCII's capitals only two characters fold to ASCII: the long
+// s and the Kelvin sign (a surrogate's code point never does).
+constexpr char16_t ascii_fold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return static_cast<char16_t>(c + 32);
+    if (c < 128)
+        return c;
+    return c == u'\u017f' ? u's' : c == u'\u212a' ? u'k' : no_ascii;
+}
+
+// Whether `text` holds `word`, ignoring letter case as Qt's case-insensitive search does. That
+// search folds every character through Unicode's tables and took most of the time on a tree of
+// 100,000 rows; for an ASCII word the same answer comes from ascii_fold.
+bool holds(QStringView text, QStringView word, bool ascii_word)
+{
+    if (!ascii_word || word.isEmpty())
+        return text.contains(word, Qt::CaseInsensitive);
+    const char16_t *chars = text.utf16();
+    const char16_t *letters = word.utf16();
+    const char16_t first = ascii_fold(letters[0]);
+    for (qsizetype i = 0, last = text.size() - word.size(); i <= last; ++i) {
+        if (ascii_fold(chars[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < word.size() && ascii_fold(chars[i + j]) == ascii_fold(letters[j]))
+            ++j;
+        if (j == word.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A namespace's part of every key, "ns:", matched once for all of its tags: which words it holds
+// whole, and for the others the rest that a tag must begin with when the word begins in it.
+struct NamespaceKey {
+    NamespaceKey(const TagFilter &filter, QStringView ns)
+        : filter_(filter)
+        , rests_(static_cast<std::size_t>(filter.words_.size()))
+        , whole_(static_cast<std::size_t>(filter.words_.size()))
+    {
+        const QString prefix = ns.toString() + u':';
+        for (qsizetype w = 0; w < filter.words_.size(); ++w) {
+            const QString &word = filter.words_[w];
+            const auto index = static_cast<std::size_t>(w);
+            whole_[index] = holds(prefix, word, filter.ascii_[index]);
+            // A word that spans the colon begins in the prefix with a part that ends in ':'.
+            for (qsizetype end = word.indexOf(u':'); !whole_[index] && end >= 0 && end + 1 < word.size();
+                 end = word.indexOf(u':', end + 1))
+                if (prefix.endsWith(QStringView(word).left(end + 1), Qt::CaseInsensitive))
+                    rests_[index].append(word.mid(end + 1));
+        }
+    }
+
+    [[nodiscard]] bool matches(QStringView tag, QStringView value) const
+    {
+        for (std::size_t w = 0; w < whole_.size(); ++w) {
+            if (whole_[w])
+                continue;
+            const QString &word = filter_.words_[static_cast<qsizetype>(w)];
+            const bool ascii = filter_.ascii_[w];
+            if (holds(tag, word, ascii) || holds(value, word, ascii))
+                continue;
+            if (std::none_of(rests_[w].begin(), rests_[w].end(),
+                    [&](const QString &rest) { return tag.startsWith(rest, Qt::CaseInsensitive); }))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const TagFilter &filter_;
+    std::vector<QStringList> rests_;
+    std::vector<bool> whole_;
+};
+
+TagFilter::TagFilter(QStringView text)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i].isSpace();
+        if (space && start >= 0) {
+            const QStringView word = text.mid(start, i - start);
+            words_.append(word.toString());
+            ascii_.push_back(std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; }));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+}
+
+bool TagFilter::matches(QStringView ns, QStringView tag, QStringView value) const
+{
+    return NamespaceKey(*this, ns).matches(tag, value);
+}
+
+ShownRows shown_rows(const TreeRows &rows, const TagFilter &filter)
+{
+    ShownRows shown;
+    shown.rows.reserve(rows.size());
+    shown.tags.reserve(rows.size());
+    for (const TopLevelRow &row : rows) {
+        std::vector<bool> &tags = shown.tags.emplace_back(row.children.size(), true);
+        std::size_t shown_here = row.children.size();
+        if (filter.is_on() && !row.children.empty()) {
+            const NamespaceKey key(filter, row.text);
+            for (std::size_t i = 0; i < row.children.size(); ++i) {
+                if (!key.matches(row.children[i].tag, row.children[i].value)) {
+                    tags[i] = false;
+                    --shown_here;
+                }
+            }
+        }
+        shown.rows.push_back(row.children.empty() || shown_here > 0);
+        shown.shown_tags += shown_here;
+        shown.all_tags += row.children.size();
+    }
+    return shown;
+}
+
+TreeRows shown_part(const TreeRows &rows, const ShownRows &shown)
+{
+    TreeRows part;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!shown.rows[r])
+            continue;
+        TopLevelRow &row = part.emplace_back(TopLevelRow { rows[r].text, {} });
+        for (std::size_t t = 0; t < rows[r].children.size(); ++t)
+            if (shown.tags[r][t])
+                row.children.push_back(rows[r].children[t]);
+    }
+    return part;
+}
+
+TreeRows shown_part(const TreeRows &rows, const TagFilter &filter)
+{
+    return filter.is_on() ? shown_part(rows, shown_rows(rows, filter)) : rows;
+}
+
+} // namespace kestrova
