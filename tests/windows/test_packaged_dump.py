@@ -50,16 +50,18 @@ class TestPackagedDump(unittest.TestCase):
     def dump(self, *arguments, top=None, cwd=None):
         return self.wine.run(os.path.join(top or self.top, "kestrova-dump.exe"), *arguments, cwd=cwd or self.unrelated)
 
-    def assert_prints_as_on_linux(self, windows_arguments, linux_arguments, paths=None, status=0, in_order=True):
+    def assert_prints_as_on_linux(self, windows_arguments, linux_arguments, paths=None, status=0, in_order=True,
+                                  error_paths=None):
         """kestrova-dump.exe with `windows_arguments` prints what the Linux one prints with
-        `linux_arguments`, with the paths in its text as `paths` maps them; the files' texts in
-        the same order, or (for a folder, read in the order of each file system) in any."""
+        `linux_arguments`, with the paths in its text as `paths` maps them (in its standard error
+        as `error_paths` does, where given); the files' texts in the same order, or (for a folder,
+        read in the order of each file system) in any."""
         result = self.dump(*windows_arguments)
         linux = support.host_dump(*linux_arguments, cwd=self.unrelated)
         self.assertEqual(linux.returncode, status, linux.stderr)
         self.assertEqual(result.returncode, status, result.stdout)
         self.assertNotIn(b"\r", result.stdout)
-        self.assertEqual(result.stderr, support.without_file_system_lines(linux.stderr, paths))
+        self.assertEqual(result.stderr, support.without_file_system_lines(linux.stderr, error_paths or paths))
         texts = [support.without_file_system_lines(result.stdout),
                  support.without_file_system_lines(linux.stdout, paths)]
         if not in_order:
@@ -111,9 +113,12 @@ class TestPackagedDump(unittest.TestCase):
 
     def test_missing_file_exits_with_1(self):
         missing = os.path.join(self.photos, "missing ü.jpg")
-        # The error row holds ExifTool's message, which names the file with forward slashes.
-        result = self.assert_prints_as_on_linux([support.windows_path(missing)], [missing],
-                                                {missing: support.windows_path(missing).replace("\\", "/")}, status=1)
+        # The error row holds ExifTool's message, which names the file with forward slashes; the
+        # line on standard error names it first as it was typed.
+        forward = support.windows_path(missing).replace("\\", "/")
+        typed = {f"kestrova-dump: {missing}:": f"kestrova-dump: {support.windows_path(missing)}:", missing: forward}
+        result = self.assert_prints_as_on_linux([support.windows_path(missing)], [missing], {missing: forward},
+                                                status=1, error_paths=typed)
         self.assertIn("File not found - ".encode(), result.stdout)
 
     # cmd.exe and PowerShell hand a program '*' and '?' as they are; kestrova-dump expands them in
@@ -179,7 +184,8 @@ class TestPackagedDump(unittest.TestCase):
         pattern = support.windows_path(self.patterns) + "\\*.gif"
         no_match = f"==> {pattern} <==\n--- Failed to extract metadata: no file matches ---\n".encode()
         result = self.dump(pattern)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, no_match, b""))
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (1, no_match, f"kestrova-dump: {pattern}: no file matches\n".encode()))
         photo = support.windows_path(os.path.join(self.patterns, "a.jpg"))
         result = self.dump(photo, pattern)
         self.assertEqual(result.returncode, 1)
