@@ -1,10 +1,9 @@
 #include "app/find_bar.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "app/notification_label.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -49,17 +48,12 @@ void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
 
 } // namespace
 
-// The count of shown tags, which a screen reader announces as it changes. Orca reads a notification
-// when it comes on the screen; Qt 6.4 sends the object instead of the new text with a change of a
-// name or a description, of which Orca can then read nothing.
-class CountLabel : public QLabel {
-    Q_OBJECT
-
+// The count of shown tags, which a screen reader announces as it changes: shown again each time.
+class CountLabel : public NotificationLabel {
 public:
     CountLabel()
     {
         setObjectName(QStringLiteral("find_count"));
-        setTextFormat(Qt::PlainText);
         setHidden(true);
     }
 
@@ -71,31 +65,6 @@ public:
             show();
     }
 };
-
-namespace {
-
-class CountAccessible : public QAccessibleWidget {
-public:
-    explicit CountAccessible(QWidget *label)
-        : QAccessibleWidget(label, QAccessible::Notification)
-    {
-    }
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override
-    {
-        return kind == QAccessible::Name ? static_cast<const QLabel *>(widget())->text()
-                                         : QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface *count_accessible(const QString &class_name, QObject *object)
-{
-    if (class_name != QLatin1StringView(CountLabel::staticMetaObject.className()) || !object->isWidgetType())
-        return nullptr;
-    return new CountAccessible(static_cast<QWidget *>(object));
-}
-
-} // namespace
 
 FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     : tree_(tree)
@@ -111,11 +80,6 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &FindBar::text_changed);
 
-    static const bool count_is_a_notification = [] {
-        QAccessible::installFactory(count_accessible);
-        return true;
-    }();
-    (void)count_is_a_notification;
     count_ = new CountLabel;
 
     auto *close = new QToolButton;
@@ -294,5 +258,3 @@ void FindBar::keep_current_row_in_view()
 }
 
 } // namespace kestrova
-
-#include "find_bar.moc"
