@@ -273,9 +273,8 @@ void ExifViewerApp::step_file(FolderStep step)
         return;
     }
     // The groups the user opened, not those a filter opened.
-    QSet<QString> groups = find_bar_->user_expansion(held_place_.expanded);
-    held_place_ = tree_place(*result_tree, std::move(held_place_));
-    held_place_.expanded = std::move(groups);
+    held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
+    held_place_ = with_current_row(*result_tree, std::move(held_place_));
     keep_place_ = true;
     show_file(neighbour->path, neighbour->place);
     keep_place_ = false;

@@ -38,15 +38,8 @@ void scroll_to(QTreeWidget &tree, const QTreeWidgetItem *item, int top)
 
 } // namespace
 
-TreePlace tree_place(const QTreeWidget &tree, TreePlace held)
+TreePlace with_current_row(const QTreeWidget &tree, TreePlace held)
 {
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *top = tree.topLevelItem(i);
-        if (top->isExpanded())
-            held.expanded.insert(top->text(0));
-        else
-            held.expanded.remove(top->text(0));
-    }
     if (const QTreeWidgetItem *item = tree.currentItem()) {
         if (const QTreeWidgetItem *parent = item->parent())
             held.current = TreePlace::Row { parent->text(0), item->text(0) };
