@@ -26,26 +26,6 @@ QString count_text(const ShownRows &shown)
             shown.all_tags == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
 }
 
-// The groups of `tree` that are expanded, by their text.
-QSet<QString> expanded_groups(const QTreeWidget *tree)
-{
-    QSet<QString> groups;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r)
-        if (tree->topLevelItem(r)->isExpanded())
-            groups.insert(tree->topLevelItem(r)->text(0));
-    return groups;
-}
-
-// Expands the groups of `tree` that `groups` names, and collapses the others.
-void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
-{
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem *group = tree->topLevelItem(r);
-        if (group->childCount() > 0)
-            group->setExpanded(groups.contains(group->text(0)));
-    }
-}
-
 } // namespace
 
 // The count of shown tags, which a screen reader announces as it changes: shown again each time.
@@ -122,7 +102,7 @@ void FindBar::text_changed(const QString &text)
     if (next.words() == filter_.words())
         return;
     if (!filter_.is_on())
-        user_expansion_ = expanded_groups(tree_);
+        user_expansion_ = expanded_groups(*tree_);
     filter_ = std::move(next);
     apply();
     if (!filter_.is_on() && user_expansion_) {
@@ -130,7 +110,7 @@ void FindBar::text_changed(const QString &text)
         // The current row's group stays open, so that the row stays in view.
         if (const QTreeWidgetItem *current = tree_->currentItem(); current != nullptr && current->parent() != nullptr)
             groups.insert(current->parent()->text(0));
-        expand_only(tree_, groups);
+        expand_only(*tree_, groups);
     }
     keep_current_row_in_view();
 }
@@ -184,7 +164,7 @@ void FindBar::apply()
 
 QSet<QString> FindBar::user_expansion(QSet<QString> held) const
 {
-    const QSet<QString> expanded = user_expansion_ ? *user_expansion_ : expanded_groups(tree_);
+    const QSet<QString> expanded = user_expansion_ ? *user_expansion_ : expanded_groups(*tree_);
     for (int r = 0; r < tree_->topLevelItemCount(); ++r) {
         const QString group = tree_->topLevelItem(r)->text(0);
         if (expanded.contains(group))
@@ -199,7 +179,7 @@ TreePlace FindBar::place_to_restore(TreePlace place)
 {
     if (!user_expansion_)
         return place;
-    user_expansion_ = std::exchange(place.expanded, expanded_groups(tree_));
+    user_expansion_ = std::exchange(place.expanded, expanded_groups(*tree_));
     return place;
 }
 

@@ -21,6 +21,11 @@ struct TreePlace {
     int current_top = 0; // where the current row stood in the tree's view, in pixels
 };
 
+// The groups of `tree` that are expanded, by their namespace.
+[[nodiscard]] QSet<QString> expanded_groups(const QTreeWidget &tree);
+// Expands the groups of `tree` that `groups` names, and collapses the others.
+void expand_only(QTreeWidget &tree, const QSet<QString> &groups);
+
 // `held` with the current row of `tree` and where it stands in the view; without a current row
 // the held one stays, so that a file without that group or tag loses it for the next file
 // neither. The groups open are left as held: which of them the user opened, not a filter, the
