@@ -37,4 +37,10 @@ private:
     QString text_;
 };
 
+#if !defined(Q_OS_WIN)
+// The current folder's path as the system's bytes (QDir::currentPath would turn those that are
+// not UTF-8 into U+FFFD); empty when it cannot be read.
+[[nodiscard]] QByteArray current_folder_bytes();
+#endif
+
 } // namespace kestrova
