@@ -30,8 +30,6 @@ public:
     // ".." stays, and so does the rest as it is: a link before it may lead elsewhere.
     [[nodiscard]] FilePath absolute() const;
 
-    bool operator==(const FilePath &other) const { return bytes_ == other.bytes_; }
-
 private:
     QByteArray bytes_;
     QString text_;
