@@ -239,7 +239,7 @@ void ExifViewerApp::open_file(const FilePath &path)
     if (extracting_)
         return;
     held_place_ = {};
-    show_file(path, folder_listing_.place_of(path.text()));
+    show_file(path, folder_listing_.place_of(path));
 }
 
 void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPlace> &place)
@@ -253,7 +253,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
     folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
-    shown_file_ = text;
+    shown_file_ = path;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
     extract_metadata(path);
@@ -261,7 +261,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
 
 void ExifViewerApp::step_file(FolderStep step)
 {
-    if (shown_file_.isEmpty() || extracting_)
+    if (shown_file_.is_empty() || extracting_)
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
