@@ -118,3 +118,10 @@ QT_QPA_PLATFORM=offscreen "$bin/tests/soak/soak_viewer" 200 2> /dev/null | tail 
 
 echo "== kestrova-dump over many files: 150 camera-like JPEGs beside one ExifTool over them, and memory over 10,000"
 python3 "$repo/bench/dump_many.py" "$bin/cli/kestrova-dump" --runs "$runs"
+
+echo "== kestrova-dump on every processor, beside one bare ExifTool per processor over an equal share (targets: 1,390 files at most 1.00 x, 139 at most 1.05 x; --jobs 1 at most 1.00 x one bare ExifTool)"
+python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"
+if [ "$(nproc)" -gt 2 ]; then
+    echo "== the same on two processors (taskset -c 0,1)"
+    taskset -c 0,1 python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"
+fi

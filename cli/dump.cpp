@@ -27,7 +27,7 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "  -q, --quiet      leave out the \"==> FILE <==\" lines\n"
                         "  -r, --recursive  read the files in the subfolders of a folder too\n"
                         "  --jobs N         run N ExifTools side by side (1 to 64; by default one per\n"
-                        "                   processor, at most 8); the output keeps the order of the files\n"
+                        "                   processor); the output keeps the order of the files\n"
                         "  --find TEXT      print only the tags whose key or value holds every word of\n"
                         "                   TEXT, ignoring letter case, as \"Copy Shown Rows\" gives them\n"
                         "                   with TEXT in the viewer's find bar (a file's failure text and\n"
@@ -138,7 +138,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     return written ? status : write_failed(err, output);
 }
 
-int automatic_jobs(int processors) { return std::clamp(processors, 1, 8); }
+int automatic_jobs(int processors) { return std::clamp(processors, 1, max_jobs); }
 
 QByteArray write_error_line(const QString &reason) { return "kestrova-dump: write error: " + reason.toUtf8() + "\n"; }
 

@@ -33,8 +33,9 @@ struct DumpSetting {
 // DumpStatus.
 [[nodiscard]] int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, const DumpSetting &setting);
 
-// How many ExifTools work side by side when --jobs does not say: one per processor, but at
-// most 8: each has its own memory, and loads ExifTool first.
+// How many ExifTools work side by side when --jobs does not say: one per processor, up to
+// --jobs' own limit. Each starts only once it has a file to read (or a folder's file types to
+// tell), so fewer files take fewer.
 [[nodiscard]] int automatic_jobs(int processors);
 
 // The message for a failed write, as a line for standard error.

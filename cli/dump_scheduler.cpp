@@ -17,7 +17,13 @@ ExifToolSessions::ExifToolSessions(QString exiftool, ExifToolOptions options)
 {
 }
 
-ExifToolSessions::~ExifToolSessions() = default;
+ExifToolSessions::~ExifToolSessions()
+{
+    // All at once, as each ExifTool takes a few milliseconds to end (15 of them one after
+    // another: a third of a run over 139 files).
+    for (const std::unique_ptr<ExifToolSession> &session : sessions_)
+        session->begin_ending();
+}
 
 ExifToolSession &ExifToolSessions::at(std::size_t index)
 {
@@ -87,13 +93,26 @@ private:
     struct Entry {
         DumpItem item;
         std::optional<ExtractionOutcome> outcome;
+        qsizetype reply_size = 0; // of the reply the outcome came from
     };
 
-    // Outcomes may run ahead of the one delivered next by this many items, no more.
-    std::size_t window_limit() const { return 4 * jobs_; }
-    // Each ExifTool gets its next file before it has answered the one it reads, so that it
-    // never waits for this program between two files.
-    static constexpr std::size_t commands_per_session = 2;
+    // Outcomes may run ahead of the one delivered next by this many items, no more. Files
+    // differ in ExifTool's time, and a busy machine holds one ExifTool back now and then: with
+    // less room than this, the others then stop for want of files (measured on 15 processors:
+    // with 4 items each, every ExifTool waited for want of files 7 to 10 % of its time).
+    std::size_t window_limit() const { return 16 * jobs_; }
+    // And the replies of the outcomes that wait for their turn may have been this large in all,
+    // no more: with replies of a megabyte (large sidecars, long videos), the count alone would
+    // let hundreds of megabytes wait behind one slow file.
+    static constexpr qsizetype waiting_replies_limit = 32 * 1024 * 1024;
+    bool room_for_more() const
+    {
+        return window_.size() < window_limit() && waiting_reply_bytes_ < waiting_replies_limit;
+    }
+    // Each ExifTool has two more files waiting in its stream while it reads one, so that it
+    // never waits for this program between two files, even when a busy machine keeps this
+    // program from reading a reply at once.
+    static constexpr std::size_t commands_per_session = 3;
 
     bool done() const { return stopped_ || (source_ended_ && window_.empty()); }
 
@@ -104,8 +123,21 @@ private:
         do
             send_more();
         while (deliver_ready());
+        end_idle_exiftools();
         if (done())
             loop_.quit();
+    }
+
+    // Once every file has been sent, an ExifTool that has answered all of its files ends while
+    // the others still read theirs, rather than all at the end. (Should a file come back to be
+    // sent again, its session starts a fresh ExifTool.)
+    void end_idle_exiftools()
+    {
+        if (!source_ended_ || !retries_.empty())
+            return;
+        for (std::size_t slot = 0; slot < jobs_; ++slot)
+            if (listening_[slot] && commands_[slot] == 0)
+                sessions_.at(slot).begin_ending();
     }
 
     // First one command for each ExifTool, so that few files are spread over them all, then
@@ -122,7 +154,7 @@ private:
                     if (!retries_.empty()) {
                         send(slot, retries_.front());
                         retries_.pop_front();
-                    } else if (window_.size() < window_limit() && !source_ended_) {
+                    } else if (room_for_more() && !source_ended_) {
                         take_next(slot);
                     } else {
                         break;
@@ -180,11 +212,11 @@ private:
         ExifToolSession &session = sessions_.at(slot);
         QObject::connect(
             &session, &ExifToolSession::answered, &loop_, [this, slot](CommandId id, const ExifToolReply &reply) {
-                finished(slot, id, outcome_of(reply, FurtherObjects::Refused));
+                finished(slot, id, outcome_of(reply, FurtherObjects::Refused), reply.output.size());
             });
         QObject::connect(
             &session, &ExifToolSession::failed, &loop_, [this, slot](CommandId id, const QString &description) {
-                finished(slot, id, failed_outcome(description));
+                finished(slot, id, failed_outcome(description), 0);
             });
         QObject::connect(&session, &ExifToolSession::could_not_start, &loop_,
             [this, slot](CommandId id, const QString &description) { not_started(slot, id, description); });
@@ -211,12 +243,15 @@ private:
         advance();
     }
 
-    void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome)
+    void finished(std::size_t slot, CommandId id, ExtractionOutcome outcome, qsizetype reply_size)
     {
         const auto sent = sent_.find(std::pair(slot, id));
         if (sent == sent_.end())
             return; // not one of this scheduler's commands
-        window_[sent->second - first_sequence_].outcome = std::move(outcome);
+        Entry &entry = window_[sent->second - first_sequence_];
+        entry.outcome = std::move(outcome);
+        entry.reply_size = reply_size;
+        waiting_reply_bytes_ += reply_size;
         sent_.erase(sent);
         --commands_[slot];
         advance();
@@ -230,6 +265,7 @@ private:
             const Entry entry = std::move(window_.front());
             window_.pop_front();
             ++first_sequence_;
+            waiting_reply_bytes_ -= entry.reply_size;
             delivered = true;
             stopped_ = !deliver_(entry.item, *entry.outcome);
         }
@@ -247,6 +283,7 @@ private:
     const DeliverOutcome &deliver_;
     std::deque<Entry> window_; // from the next item to deliver on, in order
     std::size_t first_sequence_ = 0; // the place of the window's front among all items
+    qsizetype waiting_reply_bytes_ = 0; // the reply_size of every outcome in the window
     std::map<std::pair<std::size_t, CommandId>, std::size_t> sent_; // to the place of its item
     bool source_ended_ = false;
     bool stopped_ = false;

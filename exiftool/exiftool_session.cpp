@@ -28,9 +28,8 @@ ExifToolSession::ExifToolSession(const QString &executable, ExifToolOptions opti
 
 ExifToolSession::~ExifToolSession()
 {
-    if (process_ && process_->state() == QProcess::Running && in_flight_.empty()) {
-        process_->disconnect(this);
-        commands_->write("-stay_open\nFalse\n");
+    begin_ending();
+    if (ending_) {
         (void)commands_->wait_for_written(QDeadlineTimer(2000));
         commands_->close();
         process_->waitForFinished(2000);
@@ -38,8 +37,22 @@ ExifToolSession::~ExifToolSession()
     let_go_of_exiftool();
 }
 
+void ExifToolSession::begin_ending()
+{
+    if (ending_ || !process_ || process_->state() != QProcess::Running || !in_flight_.empty())
+        return;
+    ending_ = true;
+    process_->disconnect(this);
+    commands_->write("-stay_open\nFalse\n");
+    commands_->close();
+}
+
 CommandId ExifToolSession::send(const QByteArrayList &arguments)
 {
+    if (ending_) {
+        let_go_of_exiftool();
+        ending_ = false;
+    }
     Command command { ++last_id_, {}, {}, {}, false };
     const QByteArray number = QByteArray::number(++marker_number_);
     command.marker = "{ready" + number + '}';

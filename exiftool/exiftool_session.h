@@ -48,6 +48,10 @@ public:
     CommandId send(const QByteArrayList &arguments);
     // Commands sent and not yet answered.
     [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
+    // Asks an ExifTool that has no command in flight to end, without waiting for it, so that
+    // several end side by side; destroying the session waits for the end, and a command sent
+    // afterwards goes to a fresh ExifTool.
+    void begin_ending();
 
 signals:
     void answered(kestrova::CommandId id, const kestrova::ExifToolReply &reply);
@@ -86,6 +90,7 @@ private:
     MarkedStream errors_;
     CommandId last_id_ = 0;
     quint32 marker_number_;
+    bool ending_ = false; // asked to end, by begin_ending
 };
 
 } // namespace kestrova

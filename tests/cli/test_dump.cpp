@@ -628,6 +628,77 @@ private slots:
         QVERIFY(one_file_folder.out.startsWith("==> " + top + "/sub/c.txt <==\n"));
     }
 
+    // Behind a file that takes long, the outcomes after it wait for their turn only up to a
+    // limit of their replies' size, here 8 replies of 4 MB, well before the count of files that
+    // may wait. The slow file is answered once the other ExifTool has been given nothing new
+    // for half a second, and tells how many commands had been sent by then.
+    void outcomes_wait_behind_a_slow_file_up_to_a_size() const
+    {
+        const StandInExifTool exiftool(stay_open_body(R"sh(case "$*" in
+            *slow*) sent=-1
+                while [ "$(grep -cx -- -- "$here/commands")" != "$sent" ]; do
+                    sent=$(grep -cx -- -- "$here/commands"); sleep 0.5
+                done
+                echo "$sent" > "$here/sent"; echo '[{"A":"slow"}]';;
+            *) head -c 4000000 /dev/zero | tr '\0' ' '; echo '[{"A":"big"}]';;
+            esac)sh"));
+        QByteArrayList names { "slow.jpg" };
+        for (int i = 1; i < 40; ++i)
+            names << QByteArray::number(i) + ".jpg";
+        FileSource source(names, false, {});
+        ExifToolSessions sessions(exiftool.program(), {});
+        QByteArrayList delivered;
+        QVERIFY(extract_in_order(source, sessions, 2, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+            delivered << item.path + ": " + clipboard_text(outcome.rows).toUtf8();
+            return true;
+        }));
+        QCOMPARE(delivered.size(), names.size());
+        QCOMPARE(delivered.front(), "slow.jpg: --- General ---\nA: slow\n");
+        QCOMPARE(delivered.back(), "39.jpg: --- General ---\nA: big\n");
+        // The slow file and the two waiting behind it, 8 outcomes waiting, and at most three
+        // commands in the other ExifTool's stream.
+        QVERIFY2(exiftool.file("sent").trimmed().toInt() <= 14, exiftool.file("sent").constData());
+    }
+
+    // One file that takes the real ExifTool far longer than the others (an XMP file of a
+    // 300 kB reply) holds back none of them, wherever it stands, and keeps its place.
+    void a_slow_file_keeps_its_place_among_quick_ones_data() const
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QByteArray>("jobs");
+        for (const int place : { 0, 5, 11 })
+            for (const char *jobs : { "2", "3" })
+                QTest::addRow("at %d of 12, %s jobs", place, jobs) << place << QByteArray(jobs);
+    }
+    void a_slow_file_keeps_its_place_among_quick_ones() const
+    {
+        QFETCH(int, place);
+        QFETCH(QByteArray, jobs);
+        QTemporaryDir dir;
+        QByteArray fields;
+        for (int i = 0; i < 4000; ++i)
+            fields += "<kv:F" + QByteArray::number(i) + ">Kestrel observation " + QByteArray::number(i) + "</kv:F"
+                + QByteArray::number(i) + ">";
+        QByteArrayList arguments { "-q", "--jobs", jobs };
+        QByteArray expected;
+        for (int i = 0; i < 12; ++i) {
+            const QString path = dir.filePath(i == place ? "slow.xmp" : QString("quick-%1.txt").arg(i));
+            write_file(path,
+                i == place ? "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                             "xmlns:kv='http://example.org/kestrova/1.0/'>"
+                        + fields + "</rdf:Description></rdf:RDF></x:xmpmeta>"
+                           : "note " + QByteArray::number(i) + "\n");
+            settle_access_time(path);
+            arguments << QFile::encodeName(path);
+            expected += clipboard_text(run_extraction("exiftool", QFile::encodeName(path)).rows).toUtf8();
+        }
+        QVERIFY(expected.count("XMP-kv:F") == 4000);
+        const Dump together = dump("exiftool", arguments);
+        QCOMPARE(together.status, 0);
+        QCOMPARE(together.out, expected);
+    }
+
     // Every file that fails says why on standard error too, whether ExifTool or this program
     // found the fault: a missing file, a folder that cannot be read, a name that leads to
     // ExifTool's own output (which ExifTool 13 would wait on until the time limit), one file

@@ -1,10 +1,17 @@
 #include "exiftool/exiftool_session.h"
+#include "exiftool/extraction.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool_posix.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace kestrova;
 using namespace std::chrono_literals;
@@ -59,6 +66,63 @@ private:
 
 // Replies with the path (the last argument), and names it in a message on standard error.
 const QByteArray reply_with_path = R"(for last; do :; done; printf '%s\n' "$last"; echo "Error: no $last" >&2)";
+
+// Files for the real ExifTool: a photo, a text file, and an XMP file whose reply of about
+// 200 kB comes in many reads. Each keeps its access time, so that every run of ExifTool
+// replies with the same bytes.
+class Samples {
+public:
+    Samples()
+    {
+        QProcess convert;
+        convert.start("convert", { "-size", "64x48", "gradient:navy-cyan", path("photo.jpg") });
+        QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        write(path("notes.txt"), "field notes\n");
+        QByteArray fields;
+        for (int i = 0; i < 3000; ++i)
+            fields += "<kv:F" + QByteArray::number(i) + ">Kestrel observation " + QByteArray::number(i)
+                + ", hovering over the meadow at dawn</kv:F" + QByteArray::number(i) + ">";
+        write(path("big.xmp"),
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:kv='http://example.org/kestrova/1.0/'>"
+                + fields + "</rdf:Description></rdf:RDF></x:xmpmeta>");
+        for (const char *name : { "photo.jpg", "notes.txt", "big.xmp" }) {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileAccessTime));
+        }
+    }
+    [[nodiscard]] QString path(const QString &name) const { return dir_.filePath(name); }
+    // What one run of ExifTool over the file alone replies, as Answers shows it.
+    [[nodiscard]] QString reply_alone(const QString &name) const
+    {
+        const ExifToolReply reply
+            = ExifToolClient("exiftool").execute(extraction_arguments(QFile::encodeName(path(name))));
+        return QString::fromUtf8(reply.output) + (reply.error_line.isEmpty() ? "" : " / " + reply.error_line);
+    }
+
+private:
+    static void write(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    QTemporaryDir dir_;
+};
+
+// The processes this one has started and that run still.
+QList<pid_t> running_children()
+{
+    QList<pid_t> pids;
+    for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file("/proc/self/task/" + task + "/children");
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &pid : file.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    pids << pid.trimmed().toInt();
+    }
+    return pids;
+}
 
 } // namespace
 
@@ -241,6 +305,79 @@ private slots:
         const StandInExifTool exiftool(stay_open_body(reply_with_path));
         session.send({ "-j", "a.jpg" });
         QCOMPARE(answers.wait_for(3).last(), "a.jpg\n / no a.jpg");
+    }
+
+    // The real ExifTool, its commands sent all at once: a file that never ends (/dev/zero) fails
+    // alone, whether the time limit ends it or ExifTool dies in it, and the commands that waited
+    // behind it in the dead one's stream reach a fresh ExifTool and are answered once each.
+    void waiting_commands_outlive_a_file_that_hangs_data() const
+    {
+        QTest::addColumn<bool>("kill");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("time limit") << false << "failed: ExifTool did not answer within 3 seconds";
+        QTest::newRow("ExifTool killed")
+            << true << "failed: ExifTool stopped before it finished its reply (it crashed or was killed)";
+    }
+    void waiting_commands_outlive_a_file_that_hangs() const
+    {
+        QFETCH(bool, kill);
+        QFETCH(QString, failure);
+        const Samples samples;
+        const QStringList names { "photo.jpg", "/dev/zero", "notes.txt", "big.xmp", "photo.jpg" };
+        const QStringList expected { samples.reply_alone("photo.jpg"), failure, samples.reply_alone("notes.txt"),
+            samples.reply_alone("big.xmp"), samples.reply_alone("photo.jpg") };
+        ExifToolOptions options;
+        if (!kill)
+            options.time_limit = 3s;
+        ExifToolSession session("exiftool", options);
+        Answers answers(session);
+        QList<CommandId> sent;
+        for (const QString &name : names)
+            sent << session.send(
+                extraction_arguments(QFile::encodeName(name.startsWith('/') ? name : samples.path(name))));
+        if (kill) {
+            // Once the photo is answered, ExifTool reads /dev/zero for as long as it lives.
+            QCOMPARE(answers.wait_for(1), expected.first(1));
+            const QList<pid_t> exiftool = running_children();
+            QCOMPARE(exiftool.size(), 1);
+            QCOMPARE(::kill(exiftool.front(), SIGKILL), 0);
+        }
+        QCOMPARE(answers.wait_for(5), expected);
+        QCOMPARE(answers.ids, sent);
+        QCOMPARE(session.in_flight(), std::size_t(0));
+    }
+
+    // Replies far longer than one read of the pipe, back to back in the stream, each whole and
+    // apart from the next.
+    void replies_longer_than_a_read_stay_apart() const
+    {
+        const Samples samples;
+        const QStringList names { "big.xmp", "notes.txt", "big.xmp", "big.xmp", "photo.jpg" };
+        QStringList expected;
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        for (const QString &name : names) {
+            expected << samples.reply_alone(name);
+            session.send(extraction_arguments(QFile::encodeName(samples.path(name))));
+        }
+        QVERIFY(expected.first().size() > 200'000);
+        QCOMPARE(answers.wait_for(5), expected);
+    }
+
+    // An ExifTool asked to end takes no more commands: one sent afterwards goes to a fresh one.
+    void a_command_sent_after_asking_to_end_goes_to_a_fresh_exiftool() const
+    {
+        const StandInExifTool exiftool(stay_open_body(reply_with_path));
+        ExifToolSession session("exiftool");
+        Answers answers(session);
+        session.send({ "-j", "a.jpg" });
+        answers.wait_for(1);
+        const QByteArray first = exiftool.file("pid");
+        session.begin_ending();
+        session.send({ "-j", "b.jpg" });
+        QCOMPARE(answers.wait_for(2), (QStringList { "a.jpg\n / no a.jpg", "b.jpg\n / no b.jpg" }));
+        QVERIFY(exiftool.file("pid") != first);
+        QVERIFY(process_reaped(first));
     }
 
     // With whatever it left running: a wrapper may start something in the background.
