@@ -239,7 +239,7 @@ void ExifViewerApp::open_file(const FilePath &path)
     if (extracting_)
         return;
     held_place_ = {};
-    show_file(path, folder_listing_.place_of(path.text()));
+    show_file(path, folder_listing_.place_of(path));
 }
 
 void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPlace> &place)
@@ -253,7 +253,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
     folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
-    shown_file_ = text;
+    shown_file_ = path;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
     extract_metadata(path);
@@ -261,7 +261,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
 
 void ExifViewerApp::step_file(FolderStep step)
 {
-    if (shown_file_.isEmpty() || extracting_)
+    if (shown_file_.is_empty() || extracting_)
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
@@ -273,9 +273,8 @@ void ExifViewerApp::step_file(FolderStep step)
         return;
     }
     // The groups the user opened, not those a filter opened.
-    QSet<QString> groups = find_bar_->user_expansion(held_place_.expanded);
-    held_place_ = tree_place(*result_tree, std::move(held_place_));
-    held_place_.expanded = std::move(groups);
+    held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
+    held_place_ = with_current_row(*result_tree, std::move(held_place_));
     keep_place_ = true;
     show_file(neighbour->path, neighbour->place);
     keep_place_ = false;

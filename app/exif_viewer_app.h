@@ -97,7 +97,7 @@ private:
     QAction *previous_file_action_ = nullptr;
     FolderNote *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
-    QString shown_file_; // the file whose outcome the tree shows or will show; empty before any
+    FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files
     bool keep_place_ = false; // whether the extraction under way is a step
 };

@@ -1,10 +1,9 @@
 #include "app/find_bar.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "app/notification_label.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -27,39 +26,14 @@ QString count_text(const ShownRows &shown)
             shown.all_tags == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
 }
 
-// The groups of `tree` that are expanded, by their text.
-QSet<QString> expanded_groups(const QTreeWidget *tree)
-{
-    QSet<QString> groups;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r)
-        if (tree->topLevelItem(r)->isExpanded())
-            groups.insert(tree->topLevelItem(r)->text(0));
-    return groups;
-}
-
-// Expands the groups of `tree` that `groups` names, and collapses the others.
-void expand_only(QTreeWidget *tree, const QSet<QString> &groups)
-{
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem *group = tree->topLevelItem(r);
-        if (group->childCount() > 0)
-            group->setExpanded(groups.contains(group->text(0)));
-    }
-}
-
 } // namespace
 
-// The count of shown tags, which a screen reader announces as it changes. Orca reads a notification
-// when it comes on the screen; Qt 6.4 sends the object instead of the new text with a change of a
-// name or a description, of which Orca can then read nothing.
-class CountLabel : public QLabel {
-    Q_OBJECT
-
+// The count of shown tags, which a screen reader announces as it changes: shown again each time.
+class CountLabel : public NotificationLabel {
 public:
     CountLabel()
     {
         setObjectName(QStringLiteral("find_count"));
-        setTextFormat(Qt::PlainText);
         setHidden(true);
     }
 
@@ -71,31 +45,6 @@ public:
             show();
     }
 };
-
-namespace {
-
-class CountAccessible : public QAccessibleWidget {
-public:
-    explicit CountAccessible(QWidget *label)
-        : QAccessibleWidget(label, QAccessible::Notification)
-    {
-    }
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override
-    {
-        return kind == QAccessible::Name ? static_cast<const QLabel *>(widget())->text()
-                                         : QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface *count_accessible(const QString &class_name, QObject *object)
-{
-    if (class_name != QLatin1StringView(CountLabel::staticMetaObject.className()) || !object->isWidgetType())
-        return nullptr;
-    return new CountAccessible(static_cast<QWidget *>(object));
-}
-
-} // namespace
 
 FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     : tree_(tree)
@@ -111,11 +60,6 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &FindBar::text_changed);
 
-    static const bool count_is_a_notification = [] {
-        QAccessible::installFactory(count_accessible);
-        return true;
-    }();
-    (void)count_is_a_notification;
     count_ = new CountLabel;
 
     auto *close = new QToolButton;
@@ -158,7 +102,7 @@ void FindBar::text_changed(const QString &text)
     if (next.words() == filter_.words())
         return;
     if (!filter_.is_on())
-        user_expansion_ = expanded_groups(tree_);
+        user_expansion_ = expanded_groups(*tree_);
     filter_ = std::move(next);
     apply();
     if (!filter_.is_on() && user_expansion_) {
@@ -166,7 +110,7 @@ void FindBar::text_changed(const QString &text)
         // The current row's group stays open, so that the row stays in view.
         if (const QTreeWidgetItem *current = tree_->currentItem(); current != nullptr && current->parent() != nullptr)
             groups.insert(current->parent()->text(0));
-        expand_only(tree_, groups);
+        expand_only(*tree_, groups);
     }
     keep_current_row_in_view();
 }
@@ -220,7 +164,7 @@ void FindBar::apply()
 
 QSet<QString> FindBar::user_expansion(QSet<QString> held) const
 {
-    const QSet<QString> expanded = user_expansion_ ? *user_expansion_ : expanded_groups(tree_);
+    const QSet<QString> expanded = user_expansion_ ? *user_expansion_ : expanded_groups(*tree_);
     for (int r = 0; r < tree_->topLevelItemCount(); ++r) {
         const QString group = tree_->topLevelItem(r)->text(0);
         if (expanded.contains(group))
@@ -235,7 +179,7 @@ TreePlace FindBar::place_to_restore(TreePlace place)
 {
     if (!user_expansion_)
         return place;
-    user_expansion_ = std::exchange(place.expanded, expanded_groups(tree_));
+    user_expansion_ = std::exchange(place.expanded, expanded_groups(*tree_));
     return place;
 }
 
@@ -294,5 +238,3 @@ void FindBar::keep_current_row_in_view()
 }
 
 } // namespace kestrova
-
-#include "find_bar.moc"

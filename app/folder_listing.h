@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exiftool/file_path.h"
+
 #include <QCollator>
 #include <QString>
 
@@ -18,7 +20,7 @@ struct FolderPlace {
 
 // The file before or after another one, with its own place.
 struct FolderNeighbour {
-    QString path;
+    FilePath path;
     FolderPlace place;
 };
 
@@ -28,21 +30,22 @@ struct FolderNeighbour {
 // begin with "." only when the given file's does. The order is natural and ignores letter case
 // (IMG_2 before img_10), names equal so told apart by their code points. The folder is read
 // again at every call, so that files added, removed or renamed meanwhile are seen; the scan
-// sorts nothing, so a call takes one pass over the folder.
+// sorts nothing, so a call takes one pass over the folder. Names are kept as the system's bytes
+// (FilePath), so that a step reaches a file whose name is not UTF-8 too.
 class FolderListing {
 public:
     FolderListing();
 
     // Where `file` stands, or nothing when its folder cannot be read.
-    [[nodiscard]] std::optional<FolderPlace> place_of(const QString &file) const;
+    [[nodiscard]] std::optional<FolderPlace> place_of(const FilePath &file) const;
     // The file after or before `file`, its path made from `file`'s folder as `file` names it;
     // nothing at either end (there is no wrapping round) or when the folder cannot be read.
-    [[nodiscard]] std::optional<FolderNeighbour> neighbour(const QString &file, FolderStep step) const;
+    [[nodiscard]] std::optional<FolderNeighbour> neighbour(const FilePath &file, FolderStep step) const;
 
 private:
     struct Scan;
-    [[nodiscard]] std::optional<Scan> scan(const QString &file) const;
-    [[nodiscard]] bool before(const QString &a, const QString &b) const;
+    [[nodiscard]] std::optional<Scan> scan(const FilePath &file) const;
+    [[nodiscard]] bool before(const FilePath &a, const FilePath &b) const;
 
     QCollator collator_; // made once: making one is far dearer than a comparison
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "app/notification_label.h"
 
 namespace kestrova {
 
@@ -8,9 +8,7 @@ namespace kestrova {
 // It lies over the window's layout, so that it comes and goes without moving anything, and a
 // screen reader hears it as a notification as it comes; deleted, it leaves nothing behind, not
 // even for a screen reader. Found by its object name, "folder_note".
-class FolderNote : public QLabel {
-    Q_OBJECT
-
+class FolderNote : public NotificationLabel {
 public:
     FolderNote(const QString &text, const QWidget &beside, QWidget *window);
 };

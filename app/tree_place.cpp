@@ -38,15 +38,26 @@ void scroll_to(QTreeWidget &tree, const QTreeWidgetItem *item, int top)
 
 } // namespace
 
-TreePlace tree_place(const QTreeWidget &tree, TreePlace held)
+QSet<QString> expanded_groups(const QTreeWidget &tree)
 {
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *top = tree.topLevelItem(i);
-        if (top->isExpanded())
-            held.expanded.insert(top->text(0));
-        else
-            held.expanded.remove(top->text(0));
+    QSet<QString> groups;
+    for (int r = 0; r < tree.topLevelItemCount(); ++r)
+        if (tree.topLevelItem(r)->isExpanded())
+            groups.insert(tree.topLevelItem(r)->text(0));
+    return groups;
+}
+
+void expand_only(QTreeWidget &tree, const QSet<QString> &groups)
+{
+    for (int r = 0; r < tree.topLevelItemCount(); ++r) {
+        QTreeWidgetItem *group = tree.topLevelItem(r);
+        if (group->childCount() > 0)
+            group->setExpanded(groups.contains(group->text(0)));
     }
+}
+
+TreePlace with_current_row(const QTreeWidget &tree, TreePlace held)
+{
     if (const QTreeWidgetItem *item = tree.currentItem()) {
         if (const QTreeWidgetItem *parent = item->parent())
             held.current = TreePlace::Row { parent->text(0), item->text(0) };
@@ -61,10 +72,7 @@ TreePlace tree_place(const QTreeWidget &tree, TreePlace held)
 
 void restore_tree_place(QTreeWidget &tree, const TreePlace &place)
 {
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem *top = tree.topLevelItem(i);
-        top->setExpanded(place.expanded.contains(top->text(0)));
-    }
+    expand_only(tree, place.expanded);
     if (!place.current)
         return;
     if (QTreeWidgetItem *item = find_row(tree, *place.current)) {

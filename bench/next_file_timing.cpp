@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     if (!next)
         return 1;
     std::printf("next file in a folder of %d files: %.1f ms (median of %d; fastest %.1f ms), to %s, %s\n", files,
-        times[times.size() / 2], runs, times.front(), qPrintable(QFileInfo(next->path).fileName()),
+        times[times.size() / 2], runs, times.front(), qPrintable(QFileInfo(next->path.text()).fileName()),
         qPrintable(place_text(next->place)));
     return 0;
 }

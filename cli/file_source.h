@@ -27,17 +27,17 @@ using FileTypes = QSet<QByteArray>;
 // whole name when it has none.
 [[nodiscard]] bool reads_in_folders(const QByteArray &name, const FileTypes &types);
 
-// The files to print, one at a time as they are needed, so that a folder of any size starts
-// at once: each named file, the matches of each pattern (see wildcard_matches) as if named, or
-// the failure that no file matches, and for each named folder the files ExifTool reads in it, in its
-// order (that of the system's listing), each as the folder's path, a separator (folder_prefix)
-// and its name; with
-// `recursive` those of its subfolders too, in their place, but for subfolders whose names
-// begin with '.', as ExifTool does. A folder reached again, through links or named again, is
-// read once in the run. With `recursive`, an entry that the system cannot examine (other than
-// for "no such file" or "not a directory") may be a folder, and fails as one that could not
-// be read. A file that leads to ExifTool's own output fails (leads_to_own_pipe). Folders are read here, not by
-// ExifTool, which on Windows names some files by their 8.3 short names.
+// The files to print, one at a time as they are needed, so that a folder of any size starts at
+// once: each named file, the matches of each pattern (see wildcard_matches) as if named, or the
+// failure that no file matches, and for each named folder the files ExifTool reads in it, in
+// its order (that of the system's listing), each as the folder's path, a separator
+// (folder_prefix) and its name; with `recursive` those of its subfolders too, in their place,
+// but for subfolders whose names begin with '.', as ExifTool does. A folder reached again,
+// through links or named again, is read once in the run. With `recursive`, an entry that the
+// system cannot examine (other than for "no such file" or "not a directory") may be a folder,
+// and fails as one that could not be read. A file that leads to ExifTool's own output fails
+// (leads_to_own_pipe). Folders are read here, not by ExifTool, which on Windows names some
+// files by their 8.3 short names.
 class FileSource {
 public:
     // `types` matters only for folders; with `types_problem`, every folder fails so.

@@ -43,21 +43,29 @@ ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further)
         reply.error_line, further);
 }
 
-ExtractionOutcome run_extraction(
-    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
+std::optional<ExtractionOutcome> guarded_extraction(
+    const QByteArray &path, FurtherObjects further, const std::function<std::optional<ExifToolReply>()> &reply)
 {
     if (leads_to_own_pipe(path))
         return failed_outcome(own_pipe_description());
     try {
-        ExifToolReply reply;
-        {
-            ExifToolClient client(exiftool, options);
-            reply = client.execute(extraction_arguments(path));
-        }
-        return outcome_of(reply, further);
+        const std::optional<ExifToolReply> got = reply();
+        if (!got)
+            return std::nullopt;
+        return outcome_of(*got, further);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
+}
+
+ExtractionOutcome run_extraction(
+    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
+{
+    // Never nothing: execute replies or throws.
+    return *guarded_extraction(path, further, [&]() -> std::optional<ExifToolReply> {
+        ExifToolClient client(exiftool, options);
+        return client.execute(extraction_arguments(path));
+    });
 }
 
 ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &options)

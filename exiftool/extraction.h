@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kestrova {
@@ -29,6 +30,13 @@ namespace kestrova {
 // The outcome of one extraction from ExifTool's reply to it.
 [[nodiscard]] ExtractionOutcome outcome_of(
     const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
+
+// How every extraction of `path` ends: a path that leads to ExifTool's own output
+// (leads_to_own_pipe) fails at once, before `reply` is called; otherwise the outcome of the reply
+// that `reply` gets from ExifTool, the error outcome of what it throws, or nothing when it gives
+// up without a reply.
+[[nodiscard]] std::optional<ExtractionOutcome> guarded_extraction(
+    const QByteArray &path, FurtherObjects further, const std::function<std::optional<ExifToolReply>()> &reply);
 
 // Opens a client with `exiftool`, extracts the metadata of `path` (bytes, as path_bytes
 // gives them), decodes it and closes the client; every failure ends in the error outcome. A

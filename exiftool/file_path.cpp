@@ -53,16 +53,21 @@ bool FilePath::is_folder() const
     return !bytes_.contains('\0') && ::stat(bytes_.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+QByteArray current_folder_bytes()
+{
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).native();
+    return error ? QByteArray() : QByteArray::fromStdString(current);
+}
+
 // On bytes, as QDir would do it on text: the current folder's name and the path's need not be
 // UTF-8.
 FilePath FilePath::absolute() const
 {
     QByteArray path = bytes_;
     if (!path.startsWith('/')) {
-        std::error_code error;
-        const std::string current = std::filesystem::current_path(error).native();
-        if (!error)
-            path = QByteArray::fromStdString(current) + '/' + path;
+        if (const QByteArray current = current_folder_bytes(); !current.isEmpty())
+            path = current + '/' + path;
     }
     const QList<QByteArray> names = path.split('/');
     if (names.contains("..") || !path.startsWith('/'))

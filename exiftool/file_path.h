@@ -30,11 +30,15 @@ public:
     // ".." stays, and so does the rest as it is: a link before it may lead elsewhere.
     [[nodiscard]] FilePath absolute() const;
 
-    bool operator==(const FilePath &other) const { return bytes_ == other.bytes_; }
-
 private:
     QByteArray bytes_;
     QString text_;
 };
+
+#if !defined(Q_OS_WIN)
+// The current folder's path as the system's bytes (QDir::currentPath would turn those that are
+// not UTF-8 into U+FFFD); empty when it cannot be read.
+[[nodiscard]] QByteArray current_folder_bytes();
+#endif
 
 } // namespace kestrova

@@ -1,8 +1,8 @@
 #include "exiftool/own_pipes.h"
 
+#include "exiftool/file_path.h"
+
 #include <QByteArrayList>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -56,8 +56,6 @@ bool is_descriptor_folder(const QByteArray &folder)
     return descriptors.match(QString::fromLatin1(folder)).hasMatch();
 }
 
-QByteArray current_folder() { return QFile::encodeName(QDir::currentPath()); }
-
 // Puts the parts of `path` before those left to look up.
 void look_up_first(std::deque<QByteArray> &rest, const QByteArray &path)
 {
@@ -76,7 +74,7 @@ bool leads_to_own_pipe(const QByteArray &path)
     std::deque<QByteArray> rest;
     look_up_first(rest, path);
     // ExifTool runs in this program's current folder, and under its root.
-    QByteArray done = path.startsWith('/') ? QByteArray() : current_folder();
+    QByteArray done = path.startsWith('/') ? QByteArray() : current_folder_bytes();
     int links = 0;
     while (!rest.empty()) {
         const QByteArray part = rest.front();
@@ -104,7 +102,7 @@ bool leads_to_own_pipe(const QByteArray &path)
             rest.clear();
             done.clear();
             if (name == "cwd" || name.startsWith("cwd/")) {
-                look_up_first(rest, current_folder() + name.mid(3));
+                look_up_first(rest, current_folder_bytes() + name.mid(3));
                 continue;
             }
             if (name == "root" || name.startsWith("root/")) {

@@ -31,7 +31,6 @@ public:
     [[nodiscard]] bool expired() const { return counted_ >= limit_; }
     // How long to wait for ExifTool at most before the next tick.
     [[nodiscard]] std::chrono::milliseconds until_next_tick() const;
-    [[nodiscard]] std::chrono::milliseconds limit() const { return limit_; }
 
 private:
     std::chrono::milliseconds limit_;

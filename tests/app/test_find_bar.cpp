@@ -89,9 +89,7 @@ struct Window {
         QTimer::singleShot(0, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu != nullptr);
-            for (QAction *action : menu->actions())
-                if (!action->isSeparator())
-                    texts << action->text();
+            texts = menu_texts(*menu);
             menu->close();
             for (QAction *action : menu->actions())
                 if (action->text() == choose)

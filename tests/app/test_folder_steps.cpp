@@ -95,15 +95,6 @@ struct Folder {
     QString chosen;
 };
 
-QStringList action_texts(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions())
-        if (!action->isSeparator())
-            texts << action->text() + (action->shortcut().isEmpty() ? "" : "\t" + action->shortcut().toString());
-    return texts;
-}
-
 // Where each of the window's widgets stands.
 QList<QRect> layout_of(const QWidget &window)
 {
@@ -173,7 +164,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu != nullptr);
-            seen = action_texts(menu);
+            seen = menu_texts(*menu, true);
             for (QAction *action : menu->actions())
                 if (action->text() == "Next File")
                     action->trigger();

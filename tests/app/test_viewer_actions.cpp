@@ -73,15 +73,6 @@ template <typename Popup> void on_next_popup(const std::function<void(Popup *)> 
     });
 }
 
-QStringList action_texts(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions())
-        if (action->isVisible() && !action->isSeparator())
-            texts << action->text();
-    return texts;
-}
-
 QMimeData *urls(const QList<QUrl> &list)
 {
     auto *data = new QMimeData;
@@ -210,7 +201,7 @@ private slots:
             = top < 0 ? QPoint(10, tree->viewport()->height() - 5) : tree->visualItemRect(shown.row(top, tag)).center();
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) {
-            seen = action_texts(menu);
+            seen = menu_texts(*menu);
             for (QAction *action : menu->actions())
                 if (action->text() == chosen)
                     action->trigger();
@@ -228,7 +219,7 @@ private slots:
         result_tree(shown.window)->setFocus();
         result_tree(shown.window)->setCurrentItem(shown.row(0));
         QStringList seen;
-        on_next_popup<QMenu>([&](QMenu *menu) { seen = action_texts(menu); });
+        on_next_popup<QMenu>([&](QMenu *menu) { seen = menu_texts(*menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File" }));
     }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace kestrova;
 
@@ -35,10 +36,11 @@ QStringList stepped_order(const FolderListing &listing, const QString &current)
     for (auto [list, step] : { std::pair { &before, FolderStep::Previous }, { &after, FolderStep::Next } }) {
         QString at = current;
         while (const std::optional<FolderNeighbour> neighbour = listing.neighbour(at, step)) {
-            if (neighbour->path.left(start) != current.left(start))
-                return { "a step left the folder: " + neighbour->path };
-            list->append(neighbour->path.mid(start));
-            at = neighbour->path;
+            const QString &path = neighbour->path.text();
+            if (path.left(start) != current.left(start))
+                return { "a step left the folder: " + path };
+            list->append(path.mid(start));
+            at = path;
         }
     }
     std::reverse(before.begin(), before.end());
@@ -104,14 +106,14 @@ private slots:
         QDir folder(dir.path());
         make(folder, { "a.jpg", "c.jpg" });
         const FolderListing listing;
-        QCOMPARE(listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next)->path, folder.filePath("c.jpg"));
+        QCOMPARE(listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
         make(folder, { "b.jpg" });
         const std::optional<FolderNeighbour> next = listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next);
-        QCOMPARE(next->path, folder.filePath("b.jpg"));
+        QCOMPARE(next->path.text(), folder.filePath("b.jpg"));
         QCOMPARE(next->place, (FolderPlace { 2, 3 }));
         QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Previous)->place, (FolderPlace { 2, 3 }));
         QVERIFY(folder.rename("b.jpg", "d.jpg"));
-        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Next)->path, folder.filePath("d.jpg"));
+        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Next)->path.text(), folder.filePath("d.jpg"));
         QCOMPARE(listing.place_of(folder.filePath("c.jpg")), (FolderPlace { 2, 3 }));
     }
 
@@ -141,7 +143,7 @@ private slots:
             QVERIFY(folder.remove(from));
         const FolderListing listing;
         const std::optional<FolderNeighbour> neighbour = listing.neighbour(folder.filePath(from), FolderStep(step));
-        QCOMPARE(neighbour->path, folder.filePath(to));
+        QCOMPARE(neighbour->path.text(), folder.filePath(to));
         QCOMPARE(std::optional(neighbour->place), listing.place_of(neighbour->path));
     }
 
@@ -153,8 +155,30 @@ private slots:
         make(folder, { "sub/", "a.jpg", "b.jpg" });
         const QString through = dir.path() + "/sub/../";
         const FolderListing listing;
-        QCOMPARE(listing.neighbour(through + "a.jpg", FolderStep::Next)->path, through + "b.jpg");
+        QCOMPARE(listing.neighbour(through + "a.jpg", FolderStep::Next)->path.text(), through + "b.jpg");
     }
+
+#ifndef Q_OS_WIN
+    // A name need not be UTF-8: a step reaches such a file by its own bytes, and steps on from it.
+    void names_that_are_not_utf8() const
+    {
+        const QTemporaryDir dir;
+        const QDir folder(dir.path());
+        make(folder, { "a.jpg", "c.jpg" });
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/b\xe9.jpg";
+        FILE *made = std::fopen(odd.constData(), "w");
+        QVERIFY(made != nullptr);
+        std::fclose(made);
+        const FolderListing listing;
+        const std::optional<FolderNeighbour> next = listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next);
+        QCOMPARE(next->path.bytes(), odd);
+        QCOMPARE(next->place, (FolderPlace { 2, 3 }));
+        QCOMPARE(listing.place_of(next->path), (FolderPlace { 2, 3 }));
+        QCOMPARE(listing.neighbour(next->path, FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
+        QCOMPARE(listing.neighbour(next->path, FolderStep::Previous)->path.text(), folder.filePath("a.jpg"));
+        QCOMPARE(std::remove(odd.constData()), 0);
+    }
+#endif
 
     void a_folder_that_cannot_be_read() const
     {

@@ -2,6 +2,7 @@
 #include "scoped_current_dir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,25 @@ private slots:
         ::close(ends[0]);
         ::close(ends[1]);
         QCOMPARE(said, own_pipe);
+    }
+
+    // The current folder's name need not be UTF-8; a name that leads from it to ExifTool's output
+    // is found all the same.
+    void a_current_folder_whose_name_is_not_utf8() const
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9";
+        const QByteArray link = folder + "/out.jpg";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        QCOMPARE(::symlink("/dev/stdout", link.constData()), 0);
+        const QByteArray old = QFile::encodeName(QDir::currentPath());
+        QCOMPARE(::chdir(folder.constData()), 0);
+        const bool said = leads_to_own_pipe("out.jpg");
+        QCOMPARE(::chdir(old.constData()), 0);
+        // By its bytes: QTemporaryDir would look for the folder by a name that is text.
+        QCOMPARE(::unlink(link.constData()), 0);
+        QCOMPARE(::rmdir(folder.constData()), 0);
+        QVERIFY(said);
     }
 };
 

@@ -28,6 +28,17 @@ CONTROLS = {  # role and name of each control of the window, top to bottom
     ("tree", "Metadata"), ("push button", "Help"), ("push button", "Copy Output to Clipboard")}
 
 
+def accessible_session(size="1280x1024", env=None):
+    """An X session (entered) whose programs are always accessible, and the accessibility desktop."""
+    session = XSession(size, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **(env or {})}).__enter__()
+    # The accessibility bus, which the session bus starts, belongs to this display and keeps its
+    # socket in this session's runtime folder, apart from those of tests that run meanwhile.
+    subprocess.run(["dbus-update-activation-environment", f"DISPLAY={session.display}",
+                    f"XDG_RUNTIME_DIR={session.runtime.name}"], check=True, timeout=30)
+    # The registry runs before the viewer asks for it, as on a desktop with a screen reader on.
+    return session, pyatspi.Registry.getDesktop(0)
+
+
 class Events:
     """The accessibility events the viewer sends, as a screen reader hears them."""
 
@@ -90,13 +101,7 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         require_tools()
         cls.tmp = tempfile.TemporaryDirectory()
         cls.paths = samples.make_samples(cls.tmp.name)
-        cls.session = XSession(SCREEN, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_SCALE_FACTOR": SCALE}).__enter__()
-        # The accessibility bus, which the session bus starts, belongs to this display and keeps its
-        # socket in this session's runtime folder, apart from those of tests that run meanwhile.
-        subprocess.run(["dbus-update-activation-environment", f"DISPLAY={cls.session.display}",
-                        f"XDG_RUNTIME_DIR={cls.session.runtime.name}"], check=True, timeout=30)
-        # The registry runs before the viewer asks for it, as on a desktop with a screen reader on.
-        cls.desktop = pyatspi.Registry.getDesktop(0)
+        cls.session, cls.desktop = accessible_session(SCREEN, {"QT_SCALE_FACTOR": SCALE})
         cls.events = Events()
 
     @classmethod

@@ -11,11 +11,9 @@ import sys
 import tempfile
 import unittest
 
-import pyatspi
-
 import samples
-from test_accessibility_x11 import Events
-from x_session import WINDOW_TITLE, XSession, require_tools
+from test_accessibility_x11 import Events, accessible_session
+from x_session import WINDOW_TITLE, require_tools
 
 VIEWER = DUMP = None
 # Ten, so that kestrel_10 comes after kestrel_9 as a file manager shows them.
@@ -28,10 +26,7 @@ class TestSteppingThroughAShoot(unittest.TestCase):
         require_tools()
         cls.tmp = tempfile.TemporaryDirectory()
         cls.photos = samples.make_shoot(cls.tmp.name, ISOS)
-        cls.session = XSession(env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}).__enter__()
-        subprocess.run(["dbus-update-activation-environment", f"DISPLAY={cls.session.display}",
-                        f"XDG_RUNTIME_DIR={cls.session.runtime.name}"], check=True, timeout=30)
-        pyatspi.Registry.getDesktop(0)
+        cls.session, _ = accessible_session()
         cls.events = Events()
 
     @classmethod

@@ -13,22 +13,11 @@ import pwd
 import shutil
 import subprocess
 import tempfile
-import time
 
-from x_session import WINDOW_TITLE  # noqa: F401  (the tests take it from here)
+from x_session import WINDOW_TITLE, wait_for  # noqa: F401  (the tests take them from here)
 
 # The theme's accent, on the buttons: their fill, hover, pressed and focus colours.
 ACCENTS = ((0x00, 0xbc, 0xd4), (0x4d, 0xd0, 0xe1), (0x00, 0x97, 0xa7), (0xb2, 0xeb, 0xf2))
-
-
-def wait_for(condition, what, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"no {what} within {timeout} s")
 
 
 def stop(process):

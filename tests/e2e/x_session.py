@@ -15,6 +15,17 @@ def project_version():
         return re.search(r"^project\(Kestrova VERSION ([0-9.]+)", cmake.read(), re.MULTILINE).group(1)
 
 
+def wait_for(condition, what, timeout=30.0):
+    """What `condition` gives once it is true, asked every 50 ms; TimeoutError after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TimeoutError(f"no {what} within {timeout} s")
+
+
 # The viewer window's title, which names the major version.
 WINDOW_TITLE = f"Kestrova (v{project_version().split('.')[0]})"
 
@@ -63,15 +74,7 @@ class XSession:
             raise RuntimeError(f"{command} failed: {result.stderr}")
         return result.stdout
 
-    @staticmethod
-    def wait_for(condition, what, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise TimeoutError(f"no {what} within {timeout} s")
+    wait_for = staticmethod(wait_for)
 
     def windows_named(self, name):
         pattern = "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in name)

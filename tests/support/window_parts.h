@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -9,4 +12,16 @@ inline QLabel *file_label(const QWidget &window) { return window.findChild<QLabe
 inline QTreeWidget *result_tree(const QWidget &window)
 {
     return window.findChild<QTreeWidget *>(QStringLiteral("result_tree"));
+}
+
+// The texts of `menu`'s shown actions, in order, without its separators; with `keys`, each
+// followed by a tab and its shortcut where it has one.
+inline QStringList menu_texts(const QMenu &menu, bool keys = false)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        if (action->isVisible() && !action->isSeparator())
+            texts << action->text()
+                    + (keys && !action->shortcut().isEmpty() ? u'\t' + action->shortcut().toString() : QString());
+    return texts;
 }

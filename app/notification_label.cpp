@@ -1,0 +1,44 @@
+#include "app/notification_label.h"
+
+#include <QAccessibleWidget>
+
+namespace kestrova {
+namespace {
+
+class NotificationAccessible : public QAccessibleWidget {
+public:
+    explicit NotificationAccessible(QWidget *label)
+        : QAccessibleWidget(label, QAccessible::Notification)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? static_cast<const QLabel *>(widget())->text()
+                                         : QAccessibleWidget::text(kind);
+    }
+};
+
+// Qt asks for the class of the object and then for each class it derives from, so that this
+// serves the labels derived from NotificationLabel too.
+QAccessibleInterface *notification_accessible(const QString &class_name, QObject *object)
+{
+    if (class_name != QLatin1StringView(NotificationLabel::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new NotificationAccessible(static_cast<QWidget *>(object));
+}
+
+} // namespace
+
+NotificationLabel::NotificationLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(notification_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+    setTextFormat(Qt::PlainText);
+}
+
+} // namespace kestrova
