@@ -6,6 +6,7 @@
 #include "metadata/value_text.h"
 
 #include <iterator>
+#include <optional>
 
 namespace kestrova {
 namespace {
@@ -55,6 +56,16 @@ QString kind_name(const JsonValue &value)
     return QString::fromLatin1(names[value.data.index()]);
 }
 
+// The name ExifTool gives the object's file; nothing when it names none.
+std::optional<std::string_view> source_file_of(const JsonObject &metadata)
+{
+    for (const auto &[key, value] : metadata)
+        if (key == "SourceFile")
+            if (const auto *name = std::get_if<std::string_view>(&value.data))
+                return *name;
+    return std::nullopt;
+}
+
 } // namespace
 
 ExtractionOutcome grouped_outcome(TreeRows rows) { return { ExtractionOutcome::Kind::Grouped, std::move(rows), {} }; }
@@ -71,6 +82,24 @@ ExtractionOutcome failed_outcome(QStringView description)
     text.replace(u'\r', u' ').replace(u'\n', u' ');
     return { ExtractionOutcome::Kind::Failed, { { text, {} } }, {} };
 }
+
+namespace {
+
+// The outcome of one file's object in ExifTool's reply.
+ExtractionOutcome outcome_of_object(JsonObject metadata)
+{
+    QString exiftool_error = exiftool_error_of(metadata);
+    TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
+    if (exiftool_error.isEmpty())
+        return grouped_outcome(std::move(rows));
+    // What ExifTool read before its error is shown below it, never hidden by it.
+    ExtractionOutcome failed = failed_outcome(exiftool_error);
+    failed.rows.insert(failed.rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    failed.exiftool_error = std::move(exiftool_error);
+    return failed;
+}
+
+} // namespace
 
 ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line, FurtherObjects further)
 {
@@ -101,15 +130,31 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     if (metadata == nullptr)
         return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")
                                   .arg(kind_name(array->front())));
-    QString exiftool_error = exiftool_error_of(*metadata);
-    TreeRows rows = ordered_rows(group_metadata(std::move(*metadata)));
-    if (exiftool_error.isEmpty())
-        return grouped_outcome(std::move(rows));
-    // What ExifTool read before its error is shown below it, never hidden by it.
-    ExtractionOutcome failed = failed_outcome(exiftool_error);
-    failed.rows.insert(failed.rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    failed.exiftool_error = std::move(exiftool_error);
-    return failed;
+    return outcome_of_object(std::move(*metadata));
+}
+
+std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
+    std::string_view reply, const std::vector<std::string_view> &source_files)
+{
+    JsonDocument document;
+    try {
+        document = decode_json(reply);
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
+    auto *array = std::get_if<JsonArray>(&document.root.data);
+    if (array == nullptr || array->size() != source_files.size())
+        return std::nullopt;
+    for (std::size_t index = 0; index < array->size(); ++index) {
+        const auto *metadata = std::get_if<JsonObject>(&(*array)[index].data);
+        if (metadata == nullptr || source_file_of(*metadata) != source_files[index])
+            return std::nullopt;
+    }
+    std::vector<ExtractionOutcome> outcomes;
+    outcomes.reserve(array->size());
+    for (JsonValue &metadata : *array)
+        outcomes.push_back(outcome_of_object(std::move(std::get<JsonObject>(metadata.data))));
+    return outcomes;
 }
 
 } // namespace kestrova

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
 
@@ -43,5 +45,12 @@ enum class FurtherObjects {
 // said on standard error, if anything; it explains a reply that holds no JSON at all.
 [[nodiscard]] ExtractionOutcome outcome_of_reply(
     std::string_view reply, QStringView error_line = {}, FurtherObjects further = FurtherObjects::Ignored);
+
+// The outcome of each file of ExifTool's reply to "-j" for several files, as each file's reply
+// alone would give it: only when the reply is an array of exactly one object for each of
+// `source_files`, in their order, each naming its file as SourceFile, so that no file can take
+// another's text; otherwise nothing.
+[[nodiscard]] std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
+    std::string_view reply, const std::vector<std::string_view> &source_files);
 
 } // namespace kestrova

@@ -29,3 +29,19 @@ QByteArray no_reply_for_none()
 QByteArray comment_with_controls() { return R"(printf '[{"Comment":"\\u001b]0;x\\u0007\\r\\t\\u009b"}]\n')"; }
 
 QByteArray error_with_controls() { return R"(printf '[{"ExifTool:Error":"\\u001b[2J"}]\n')"; }
+
+QByteArray an_object_for_each_path()
+{
+    return R"(objects= sep=
+for path; do
+    case $path in -*|largefilesupport=1) continue;; esac
+    case $path in
+    *hang*) sleep 600;;
+    *dies*) exit 1;;
+    *warns*) echo "Warning: the stand-in's warning" >&2;;
+    *renamed*) path=another.jpg;;
+    esac
+    objects="$objects$sep{\"SourceFile\":\"$path\"}"; sep=,
+done
+printf '[%s]\n' "$objects")";
+}

@@ -16,3 +16,7 @@
 // A Comment, or ExifTool's Error tag, holding escape sequences, BEL, CR, tab and a C1 control.
 [[nodiscard]] QByteArray comment_with_controls();
 [[nodiscard]] QByteArray error_with_controls();
+// One object for each path of the command, naming it, as ExifTool answers for several files;
+// but for a path holding "hang" it never answers, for "dies" it ends, for "warns" it also writes
+// a warning to standard error, and for "renamed" it names another file.
+[[nodiscard]] QByteArray an_object_for_each_path();

@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <climits>
@@ -726,6 +728,116 @@ private slots:
         const Dump alone = dump("exiftool", { "/dev/stderr" });
         QCOMPARE(alone.status, 1);
         QCOMPARE(alone.err, "kestrova-dump: /dev/stderr" + own_pipe);
+    }
+
+    // Files that share a command each get what they would get alone, also when the command goes
+    // wrong: one file that never answers (the command outlasts its time limit) or that ends
+    // ExifTool, with commands waiting behind it, a warning on standard error, which tells no
+    // file, or a reply that names another file. Each such command's files go again one by one;
+    // every file is delivered once, in its turn.
+    void shared_commands_that_go_wrong_data() const
+    {
+        QTest::addColumn<QByteArray>("odd");
+        QTest::addColumn<std::size_t>("jobs");
+        for (const char *odd : { "hang", "dies", "warns", "renamed" })
+            for (const std::size_t jobs : { 1, 2 })
+                QTest::addRow("%s, %zu jobs", odd, jobs) << QByteArray(odd) << jobs;
+    }
+    void shared_commands_that_go_wrong() const
+    {
+        QFETCH(QByteArray, odd);
+        QFETCH(std::size_t, jobs);
+        const StandInExifTool exiftool(stay_open_body(an_object_for_each_path()));
+        QTemporaryDir dir;
+        QByteArrayList paths;
+        for (int i = 0; i < 24; ++i) {
+            const QString path = dir.filePath(i == 9 ? QString(odd + ".jpg") : QString("%1.jpg").arg(i));
+            write_file(path, "x");
+            paths << QFile::encodeName(path);
+        }
+        ExifToolOptions options;
+        options.time_limit = std::chrono::seconds(2);
+        const auto texts = [&](const QByteArrayList &files) {
+            FileSource source(files, false, {});
+            ExifToolSessions sessions(exiftool.program(), options);
+            QByteArrayList delivered;
+            [&] {
+                QVERIFY(extract_in_order(
+                    source, sessions, jobs, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+                        delivered << item.path + ": " + clipboard_text(outcome.rows).toUtf8();
+                        return true;
+                    }));
+            }();
+            return delivered;
+        };
+        const QByteArrayList together = texts(paths);
+        const qsizetype commands = exiftool.file("commands").count("\n--\n");
+        QVERIFY2(commands < 24, QByteArray::number(commands).constData()); // files did share commands
+        QByteArrayList alone;
+        for (const QByteArray &path : paths)
+            alone += texts({ path });
+        QCOMPARE(together, alone);
+        const QByteArray odd_text = alone[9];
+        if (odd == "hang")
+            QVERIFY2(odd_text.contains("did not answer within 2 seconds"), odd_text.constData());
+        else if (odd == "dies")
+            QVERIFY2(odd_text.contains("Failed to extract metadata: "), odd_text.constData());
+        else if (odd == "renamed")
+            QVERIFY2(odd_text.endsWith("SourceFile: another.jpg\n"), odd_text.constData());
+    }
+
+    // With the real ExifTool, files share commands, and each prints byte for byte what one
+    // ExifTool for the file alone gives: files it cannot read, one named twice, a link, and
+    // among them files that may not share a command (a missing one, a name with a line feed,
+    // a folder's name), alone or side by side.
+    void files_share_commands_of_the_real_exiftool_data() const
+    {
+        QTest::addColumn<QByteArray>("jobs");
+        QTest::newRow("one ExifTool") << QByteArray("1");
+        QTest::newRow("two side by side") << QByteArray("2");
+    }
+    void files_share_commands_of_the_real_exiftool() const
+    {
+        QFETCH(QByteArray, jobs);
+        const QString real = QStandardPaths::findExecutable("exiftool");
+        QVERIFY(!real.isEmpty());
+        // The real one, its command stream kept in the file `stream`.
+        const StandInExifTool exiftool(
+            "tee -a \"$here/stream\" | exec '" + QFile::encodeName(real).replace("'", "'\\''") + "' \"$@\"");
+        QTemporaryDir dir;
+        run("convert", { "-size", "64x48", "gradient:navy-cyan", dir.filePath("photo.jpg") });
+        run("convert", { "-size", "16x16", "xc:red", dir.filePath("image.png") });
+        run("convert", { "-size", "16x16", "xc:blue", dir.filePath("cut.gif") });
+        QFile gif(dir.filePath("cut.gif"));
+        QVERIFY(gif.open(QIODevice::ReadWrite) && gif.resize(gif.size() / 2));
+        gif.close();
+        write_file(dir.filePath("notes.txt"), "field notes\n");
+        write_file(dir.filePath("empty.dat"), "");
+        write_file(dir.filePath("random.bin"), QByteArray("\x93\x1f\x02\xe7 kestrel \x01\x9c", 14));
+        write_file(dir.filePath("line\nfeed.txt"), "x\n");
+        QVERIFY(QFile::link("photo.jpg", dir.filePath("link.jpg")));
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        const QStringList names { "notes.txt", "photo.jpg", "image.png", "cut.gif", "empty.dat", "random.bin",
+            "missing.jpg", "notes.txt", "link.jpg", "line\nfeed.txt", "photo.jpg", "folder", "image.png", "notes.txt",
+            "empty.dat", "photo.jpg", "image.png" };
+        QByteArrayList arguments { "-q", "--jobs", jobs };
+        for (const QString &name : names) {
+            settle_access_time(dir.filePath(name));
+            arguments << QFile::encodeName(dir.filePath(name));
+        }
+        QByteArray expected;
+        for (const QString &name : names)
+            if (name != "folder")
+                expected += clipboard_text(run_extraction(real, QFile::encodeName(dir.filePath(name))).rows).toUtf8();
+        const Dump together = dump(exiftool.program(), arguments);
+        QCOMPARE(together.status, 1); // cut.gif, empty.dat, random.bin and missing.jpg
+        QCOMPARE(together.out, expected); // the empty folder prints nothing
+        // Some command held two files, one line after the other.
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        const QList<QByteArray> lines = exiftool.file("stream").split('\n');
+        const auto shared = std::adjacent_find(lines.begin(), lines.end(),
+            [&](const QByteArray &a, const QByteArray &b) { return a.startsWith(folder) && b.startsWith(folder); });
+        QVERIFY2(shared != lines.end(), exiftool.file("stream").constData());
     }
 
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.

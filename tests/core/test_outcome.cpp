@@ -199,6 +199,45 @@ private slots:
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
         QVERIFY(outcome.rows.empty());
     }
+
+    // A reply for several files is each file's own only when it holds one object for each, in
+    // their order, naming its file; anything else could hand one file another's text.
+    void shared_reply_data() const
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("cut");
+        const QByteArray a
+            = "{\"SourceFile\":\"a.jpg\",\"EXIF:IFD0:Make\":\"Kestrova\",\"ExifTool:Error\":\"File is empty\"}";
+        const QByteArray b = "{\"SourceFile\":\"dir/b \\\"x\\\".jpg\",\"File:FileType\":\"TXT\"}";
+        QTest::newRow("one object for each, in order") << "[" + a + ",\n" + b + "]\n" << true;
+        QTest::newRow("the objects the other way round") << "[" + b + "," + a + "]" << false;
+        QTest::newRow("one object short") << "[" + a + "]" << false;
+        QTest::newRow("one object too many") << "[" + a + "," + b + "," + b + "]" << false;
+        QTest::newRow("a file named twice") << "[" + a + "," + a + "]" << false;
+        QTest::newRow("an object without SourceFile") << "[" + a + ",{\"File:FileType\":\"TXT\"}]" << false;
+        QTest::newRow("SourceFile not a text") << "[" + a + ",{\"SourceFile\":[\"dir/b \\\"x\\\".jpg\"]}]" << false;
+        QTest::newRow("not an object") << "[" + a + ",\"dir/b \\\"x\\\".jpg\"]" << false;
+        QTest::newRow("not an array") << a << false;
+        QTest::newRow("cut short") << "[" + a + "," + b.chopped(3) << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+    void shared_reply() const
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, cut);
+        const std::optional<std::vector<ExtractionOutcome>> outcomes
+            = outcomes_of_shared_reply(reply.toStdString(), { "a.jpg", "dir/b \"x\".jpg" });
+        QCOMPARE(outcomes.has_value(), cut);
+        if (!cut)
+            return;
+        QCOMPARE(outcomes->size(), std::size_t(2));
+        QCOMPARE(outcomes->at(0),
+            outcome_of_reply(
+                "[{\"SourceFile\":\"a.jpg\",\"EXIF:IFD0:Make\":\"Kestrova\",\"ExifTool:Error\":\"File is empty\"}]"));
+        QCOMPARE(outcomes->at(0).exiftool_error, QString("File is empty"));
+        QCOMPARE(
+            outcomes->at(1), outcome_of_reply("[{\"SourceFile\":\"dir/b \\\"x\\\".jpg\",\"File:FileType\":\"TXT\"}]"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOutcome)
