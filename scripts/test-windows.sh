@@ -5,6 +5,15 @@
 # Windows that they carry, and the installer (tests/windows/). One fresh Wine prefix serves the
 # whole run.
 set -euo pipefail
+
+# Wine maps Windows' shared user data at a fixed address, where the kernel's random placement of
+# the Wine loader's heap falls about once in a few thousand starts: that program then ends at once
+# with status 1 and, Wine's messages being off, says nothing. The stage runs with the fixed layout
+# (no address randomization), which every program it starts inherits, where the system allows it.
+if [ -z "${KESTROVA_WINE_FIXED_LAYOUT:-}" ] && setarch -R true 2> /dev/null; then
+    KESTROVA_WINE_FIXED_LAYOUT=1 exec setarch -R bash "${BASH_SOURCE[0]}" "$@"
+fi
+
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${windows_build_packages[@]}" "${windows_test_packages[@]}"
