@@ -288,19 +288,40 @@ private slots:
                 "c.jpg\n / no c.jpg" }));
     }
 
-    // Each command says that it was never run, and a command sent again tries again.
+    // Each command says that it was never run, and a command sent again tries again: whether no
+    // ExifTool is found, or one is found that cannot be run.
+    void without_exiftool_no_command_starts_data() const
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("none on PATH") << QByteArray()
+                                      << "could not start 'exiftool': no such program on the search path (PATH)";
+        QTest::newRow("its interpreter missing")
+            << QByteArray("#!/nonexistent/perl -w\nprint 1;\n")
+            << "could not start 'exiftool': its script's interpreter '/nonexistent/perl' could not be started (";
+    }
     void without_exiftool_no_command_starts() const
     {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, failure);
         ExifToolSession session("exiftool");
         Answers answers(session);
         {
             const StandInExifTool elsewhere("exit 0", true);
-            QFile::remove(elsewhere.dir() + "/exiftool");
+            QFile file(elsewhere.dir() + "/exiftool");
+            if (script.isEmpty()) {
+                QVERIFY(file.remove());
+            } else {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(script);
+                file.close();
+            }
             session.send({ "-j", "a.jpg" });
             session.send({ "-j", "b.jpg" });
-            const QString failure
-                = "not started: could not start 'exiftool': no such program on the search path (PATH)";
-            QCOMPARE(answers.wait_for(2), (QStringList { failure, failure }));
+            const QStringList said = answers.wait_for(2);
+            QCOMPARE(said.size(), 2);
+            for (const QString &text : said)
+                QVERIFY2(text.startsWith("not started: " + failure), qPrintable(text));
         }
         const StandInExifTool exiftool(stay_open_body(reply_with_path));
         session.send({ "-j", "a.jpg" });
