@@ -79,9 +79,12 @@ class TestViewerOnX11(unittest.TestCase):
         return names
 
     def copy_to_clipboard(self, window):
-        """Clicks the copy button and returns what the clipboard then holds."""
+        """Clicks the copy button and returns what the clipboard then holds. The clipboard holds a
+        text of its own first: what an earlier test left there is no copy."""
         width, height = self.session.geometry(window)
         self.assertEqual((width, height), (800, 700))
+        before = "nothing copied yet"
+        self.session.set_clipboard(before)
         self.session.wait_until_active(window)
         # On the slow sanitizer build a click that comes within moments of the file dialog closing
         # is now and then lost (the button never runs; a second later it never is), as is one made
@@ -90,7 +93,7 @@ class TestViewerOnX11(unittest.TestCase):
         for _ in range(5):
             self.session.click(window, width // 2, height - 25)  # the copy button, the lowest row
             try:
-                return self.session.wait_for(lambda: self.session.clipboard(), "clipboard text", timeout=6)
+                return self.session.wait_for(lambda: self.clipboard_other_than(before), "clipboard text", timeout=6)
             except TimeoutError:
                 pass
         raise TimeoutError("no clipboard text after five clicks on the copy button")
@@ -104,8 +107,12 @@ class TestViewerOnX11(unittest.TestCase):
         self.session.set_clipboard(before)
         self.session.wait_until_active(window)
         self.session.key(*keys)
-        return self.session.wait_for(lambda: (lambda text: text if text != before else None)(self.session.clipboard()),
-                                     f"clipboard text after {keys}", timeout)
+        return self.session.wait_for(lambda: self.clipboard_other_than(before), f"clipboard text after {keys}", timeout)
+
+    def clipboard_other_than(self, before):
+        """The clipboard's text, or None while it is still `before`."""
+        text = self.session.clipboard()
+        return text if text != before else None
 
     def wait_for_rows(self, window):
         """Waits until the tree shows rows, and returns their text. Keys pressed while ExifTool works
