@@ -2,9 +2,7 @@
 
 #include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
-#include "metadata/outcome.h"
-
-#include <functional>
+#include "cli/outcome_window.h"
 
 namespace kestrova {
 
@@ -12,7 +10,6 @@ namespace kestrova {
 // hands it to `deliver` in the order of the items. Only a few outcomes wait for their turn
 // at any time, so memory stays flat however many items there are. Stops early, returning
 // false, when `deliver` returns false.
-using DeliverOutcome = std::function<bool(const DumpItem &, const ExtractionOutcome &)>;
 [[nodiscard]] bool extract_in_order(
     FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver);
 
