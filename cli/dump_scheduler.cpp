@@ -16,10 +16,11 @@ namespace kestrova {
 namespace {
 
 // Feeds the items of the window to the ExifTools of the pool, a few commands each, and settles
-// each item's outcome from their answers and failures.
-class Scheduler {
+// each item's outcome from their answers and failures. An ExifTool is known by its slot, its
+// session's index in the pool.
+class ExifToolFeeder {
 public:
-    Scheduler(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
+    ExifToolFeeder(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
         : window_(source, jobs, commands_per_session * max_files_per_command, deliver)
         , sessions_(sessions)
         , jobs_(jobs)
@@ -122,7 +123,7 @@ private:
         ++commands_[slot];
     }
 
-    // For as long as this scheduler lives (its event loop is the connections' context).
+    // For as long as this feeder lives (its event loop is the connections' context).
     void listen_to(std::size_t slot)
     {
         ExifToolSession &session = sessions_.at(slot);
@@ -134,7 +135,7 @@ private:
             [this, slot](CommandId id, const QString &description) { not_started(slot, id, description); });
     }
 
-    // The files of a command that is over, when it is one of this scheduler's.
+    // The files of a command that is over, when it is one of this feeder's.
     std::optional<std::vector<std::size_t>> take_sent(std::size_t slot, CommandId id)
     {
         const auto sent = sent_.find(std::pair(slot, id));
@@ -227,12 +228,12 @@ private:
     OutcomeWindow window_;
     ExifToolSessions &sessions_;
     std::size_t jobs_;
-    std::vector<std::size_t> commands_; // by session: commands in flight
-    std::vector<bool> listening_; // by session
-    std::vector<bool> can_start_; // by session: false once its ExifTool could not start
+    std::vector<std::size_t> commands_; // by slot: commands in flight
+    std::vector<bool> listening_; // by slot: whether its session's signals reach this feeder
+    std::vector<bool> can_start_; // by slot: false once its ExifTool could not start
     QString start_problem_; // why the last ExifTool that could not start did not
     std::deque<std::size_t> retries_; // the places of items to send again, each alone
-    // Each command in flight, by session and id, to the places of its items.
+    // Each command in flight, by slot and id, to the places of its items.
     std::map<std::pair<std::size_t, CommandId>, std::vector<std::size_t>> sent_;
     QEventLoop loop_;
 };
@@ -241,7 +242,7 @@ private:
 
 bool extract_in_order(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
 {
-    return Scheduler(source, sessions, jobs, deliver).run();
+    return ExifToolFeeder(source, sessions, jobs, deliver).run();
 }
 
 } // namespace kestrova
