@@ -72,7 +72,7 @@ private:
     std::size_t limit_; // of the entries
     std::deque<Entry> entries_; // from the next item to deliver on, in order
     std::size_t first_place_ = 0; // the place of the front entry among all items
-    std::size_t next_unsent_ = 0; // no item before this place waits to be sent
+    std::size_t next_unsent_ = 0; // no item before this place waits to be sent a first time
     qsizetype waiting_reply_bytes_ = 0; // the reply_size of every entry
     bool source_ended_ = false;
     bool stopped_ = false;
