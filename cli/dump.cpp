@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/dump_scheduler.h"
+#include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
