@@ -99,9 +99,8 @@ inline void check_clipboard(const TreeRows &rows)
         require(heading_line(row.text) == QStringLiteral("--- ") + row.text + QStringLiteral(" ---"),
             "heading line form", row.text);
         for (const TagRow &child : row.children) {
-            lines << tag_line(child.tag, child.value);
-            require(tag_line(child.tag, child.value) == child.tag + QStringLiteral(": ") + child.value, "tag line form",
-                child.tag);
+            lines << tag_lines(child);
+            require(tag_lines(child) == child.tag + QStringLiteral(": ") + child.value, "tag line form", child.tag);
         }
         lines << QString();
     }
@@ -194,7 +193,7 @@ inline TreeRows model_rows(const JsonObject &metadata)
 {
     struct Namespace {
         std::size_t first = 0;
-        std::map<std::string, QString> tags; // std::string orders as unsigned bytes: code-point order
+        std::map<std::string, TagRow> tags; // std::string orders as unsigned bytes: code-point order
     };
     std::map<std::string, Namespace> namespaces;
     std::set<std::string> dropped;
@@ -214,7 +213,11 @@ inline TreeRows model_rows(const JsonObject &metadata)
         const auto [entry, added] = namespaces.try_emplace(ns);
         if (added)
             entry->second.first = namespaces.size();
-        entry->second.tags[subtag] = text != nullptr ? model_cut(*text) : value_text(value);
+        TagRow &tag = entry->second.tags[subtag];
+        tag = { qstring(subtag), text != nullptr ? model_cut(*text) : value_text(value) };
+        // The whole text too, where the value is cut.
+        if (text != nullptr && tag.value != qstring(*text))
+            tag.value_uncut = qstring(*text);
     }
     std::vector<std::tuple<std::pair<int, std::string>, std::size_t, const std::string *>> order;
     for (const auto &[name, ns] : namespaces)
@@ -223,8 +226,8 @@ inline TreeRows model_rows(const JsonObject &metadata)
     TreeRows rows;
     for (const auto &[key, first, name] : order) {
         TopLevelRow &row = rows.emplace_back(TopLevelRow { qstring(*name), {} });
-        for (const auto &[subtag, value] : namespaces.at(*name).tags)
-            row.children.push_back({ qstring(subtag), value });
+        for (const auto &[subtag, tag] : namespaces.at(*name).tags)
+            row.children.push_back(tag);
     }
     return rows;
 }
@@ -320,10 +323,12 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
             broken("rows as the model says");
         }
         for (const TopLevelRow &row : rows)
-            for (const TagRow &child : row.children)
+            for (const TagRow &child : row.children) {
                 require(code_points(child.value) <= 216 || child.value.startsWith(u'[') || child.value.startsWith(u'{')
                         || !child.value.contains(u' '),
                     "a long value is a cut string or a nested value", child.tag);
+                check_text(child.whole_value(), "whole value is valid text");
+            }
     };
     if (outcome.kind == Kind::Grouped) {
         check_rows_of_file(outcome.rows);

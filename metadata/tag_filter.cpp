@@ -41,6 +41,20 @@ bool holds(QStringView text, QStringView word, bool ascii_word)
     return false;
 }
 
+// Whether a text that may be cut holds `word`, as its cell shows it or uncut (null when not cut).
+bool holds(const QString &shown, const QString &uncut, QStringView word, bool ascii_word)
+{
+    return holds(shown, word, ascii_word) || (!uncut.isNull() && holds(uncut, word, ascii_word));
+}
+
+// Whether `word` is in a tag's value or, as `view` shows them, in its ID or its raw value.
+bool in_value_texts(const TagRow &tag, const TagView &view, QStringView word, bool ascii_word)
+{
+    return holds(tag.value, tag.value_uncut, word, ascii_word)
+        || (view.ids && tag.id && holds(*tag.id, word, ascii_word))
+        || (view.raw_values && tag.raw_value && holds(*tag.raw_value, tag.raw_value_uncut, word, ascii_word));
+}
+
 } // namespace
 
 // A namespace's part of every key, "ns:", matched once for all of its tags: which words it holds
@@ -64,17 +78,17 @@ struct NamespaceKey {
         }
     }
 
-    [[nodiscard]] bool matches(QStringView tag, QStringView value) const
+    [[nodiscard]] bool matches(const TagRow &tag) const
     {
         for (std::size_t w = 0; w < whole_.size(); ++w) {
             if (whole_[w])
                 continue;
             const QString &word = filter_.words_[static_cast<qsizetype>(w)];
             const bool ascii = filter_.ascii_[w];
-            if (holds(tag, word, ascii) || holds(value, word, ascii))
+            if (holds(tag.tag, word, ascii) || in_value_texts(tag, filter_.view_, word, ascii))
                 continue;
             if (std::none_of(rests_[w].begin(), rests_[w].end(),
-                    [&](const QString &rest) { return tag.startsWith(rest, Qt::CaseInsensitive); }))
+                    [&](const QString &rest) { return tag.tag.startsWith(rest, Qt::CaseInsensitive); }))
                 return false;
         }
         return true;
@@ -86,7 +100,8 @@ private:
     std::vector<bool> whole_;
 };
 
-TagFilter::TagFilter(QStringView text)
+TagFilter::TagFilter(QStringView text, const TagView &view)
+    : view_(view)
 {
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -102,10 +117,7 @@ TagFilter::TagFilter(QStringView text)
     }
 }
 
-bool TagFilter::matches(QStringView ns, QStringView tag, QStringView value) const
-{
-    return NamespaceKey(*this, ns).matches(tag, value);
-}
+bool TagFilter::matches(QStringView ns, const TagRow &tag) const { return NamespaceKey(*this, ns).matches(tag); }
 
 ShownRows shown_rows(const TreeRows &rows, const TagFilter &filter)
 {
@@ -118,7 +130,7 @@ ShownRows shown_rows(const TreeRows &rows, const TagFilter &filter)
         if (filter.is_on() && !row.children.empty()) {
             const NamespaceKey key(filter, row.text);
             for (std::size_t i = 0; i < row.children.size(); ++i) {
-                if (!key.matches(row.children[i].tag, row.children[i].value)) {
+                if (!key.matches(row.children[i])) {
                     tags[i] = false;
                     --shown_here;
                 }
