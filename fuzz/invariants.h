@@ -355,4 +355,60 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
     return outcome;
 }
 
+// The rows with only what a plain reply gives.
+inline TreeRows plain_part(TreeRows rows)
+{
+    for (TopLevelRow &row : rows)
+        for (TagRow &tag : row.children)
+            tag = { tag.tag, tag.value, tag.value_uncut };
+    return rows;
+}
+
+// A reply in the detailed form whose raw values, where given, are the values themselves: its
+// outcome is `plain`'s, each tag with an ID and what raw value it has written as its value is.
+inline void check_detailed_reply(std::string_view reply, const ExtractionOutcome &plain)
+{
+    current_reply = reply;
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+    require(outcome.kind == plain.kind, "the detailed form's outcome kind is the plain one's");
+    require(outcome.exiftool_error == plain.exiftool_error, "ExifTool's error as in the plain form");
+    require(plain_part(outcome.rows) == plain.rows, "the detailed form's rows are the plain ones");
+    for (const TopLevelRow &row : outcome.rows) {
+        for (const TagRow &tag : row.children) {
+            if (tag.id)
+                check_text(*tag.id, "an ID is valid text");
+            if (tag.raw_value)
+                require(*tag.raw_value == tag.value && tag.raw_value_uncut == tag.value_uncut,
+                    "a raw value written as its value is", tag.tag);
+        }
+    }
+}
+
+// Any reply taken in the detailed form: one outcome kind, rows in order, every text valid, in
+// every view of the text.
+inline void check_any_detailed_reply(std::string_view reply)
+{
+    current_reply = reply;
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+    const bool exiftool_error = !outcome.exiftool_error.isEmpty();
+    if (outcome.kind == ExtractionOutcome::Kind::Grouped)
+        check_grouped(outcome.rows);
+    else
+        check_status(outcome, exiftool_error);
+    if (exiftool_error)
+        check_grouped(TreeRows(outcome.rows.begin() + 1, outcome.rows.end()));
+    for (const TopLevelRow &row : outcome.rows) {
+        for (const TagRow &tag : row.children) {
+            check_text(tag.whole_value(), "whole value is valid text");
+            if (tag.id)
+                check_text(*tag.id, "an ID is valid text");
+            if (tag.raw_value) {
+                check_text(*tag.raw_value, "a raw value is valid text");
+                check_text(tag.raw_value_uncut, "a raw value's whole text is valid text");
+            }
+        }
+    }
+    check_text(clipboard_text(outcome.rows, { true, true, true }), "the text in every view is valid text");
+}
+
 } // namespace kestrova::fuzz
