@@ -94,6 +94,7 @@ private slots:
         QTest::newRow("before the cut") << "kestrel" << plain << true;
         QTest::newRow("after the cut") << "meadow" << plain << true;
         QTest::newRow("the cut's marker") << "[truncated]" << plain << true;
+        QTest::newRow("the cut and its marker") << ". ... [trunc" << plain << true;
         QTest::newRow("a list's nested form") << "'hover', 'dive'" << plain << true;
         QTest::newRow("a true value") << "true" << plain << true;
         QTest::newRow("an ID, IDs hidden") << "0x0112" << plain << false;
@@ -129,7 +130,10 @@ private slots:
         const QStringList words { "k", "kestrel", "KESTREL", "s", "sun", "iso", "ISO", "ß", "ss", "ǅ", "ǆ", "😀", "é",
             "É", "a:", ":", "e:t", "exif:iso", "EXIF:ISO1", "f:i", "xif:", "Tag:", "iso:ma", "ma" };
         const QStringList texts { "", "Kestrel", "\u212aestrel", "\u017fun", "\u0130SO", "\u0131so", "STRASSE",
-            "straße", "Ǆ", "😀 and 😁", "É", "e\u0301", "macro", "k" };
+            "straße", "Ǆ", "😀 and 😁", "É", "e\u0301", "macro", "k",
+            // Longer, so that places are ruled out four at a time, words at every offset.
+            "a kestrel hovering over the \u017fun at dawn, ISO 100 macro", "xxxxxxxxxxxxxxxkESTREL",
+            "yyyyyyyyyyyyyy\u212a\u212aestreLs and straSSe", "0123456789:ma e:tiso:ma:exif:iso1 😀 \u017f\u017fun" };
         const QStringList namespaces { "EXIF", "Exif", "Tag", "" };
         for (const QString &word : words)
             for (const QString &ns : namespaces)
