@@ -213,11 +213,10 @@ inline TreeRows model_rows(const JsonObject &metadata)
         const auto [entry, added] = namespaces.try_emplace(ns);
         if (added)
             entry->second.first = namespaces.size();
-        TagRow &tag = entry->second.tags[subtag];
-        tag = { qstring(subtag), text != nullptr ? model_cut(*text) : value_text(value) };
         // The whole text too, where the value is cut.
-        if (text != nullptr && tag.value != qstring(*text))
-            tag.value_uncut = qstring(*text);
+        const QString shown = text != nullptr ? model_cut(*text) : value_text(value);
+        entry->second.tags[subtag] = tag_row(qstring(subtag), shown,
+            { text != nullptr && shown != qstring(*text) ? qstring(*text) : QString(), {}, {}, {} });
     }
     std::vector<std::tuple<std::pair<int, std::string>, std::size_t, const std::string *>> order;
     for (const auto &[name, ns] : namespaces)
@@ -360,7 +359,7 @@ inline TreeRows plain_part(TreeRows rows)
 {
     for (TopLevelRow &row : rows)
         for (TagRow &tag : row.children)
-            tag = { tag.tag, tag.value, tag.value_uncut };
+            tag = tag_row(tag.tag, tag.value, { tag.texts ? tag.texts->value_uncut : QString(), {}, {}, {} });
     return rows;
 }
 
@@ -375,10 +374,10 @@ inline void check_detailed_reply(std::string_view reply, const ExtractionOutcome
     require(plain_part(outcome.rows) == plain.rows, "the detailed form's rows are the plain ones");
     for (const TopLevelRow &row : outcome.rows) {
         for (const TagRow &tag : row.children) {
-            if (tag.id)
-                check_text(*tag.id, "an ID is valid text");
-            if (tag.raw_value)
-                require(*tag.raw_value == tag.value && tag.raw_value_uncut == tag.value_uncut,
+            if (tag.id())
+                check_text(*tag.id(), "an ID is valid text");
+            if (tag.raw_value())
+                require(*tag.raw_value() == tag.value && *tag.raw_value(true) == tag.whole_value(),
                     "a raw value written as its value is", tag.tag);
         }
     }
@@ -400,11 +399,11 @@ inline void check_any_detailed_reply(std::string_view reply)
     for (const TopLevelRow &row : outcome.rows) {
         for (const TagRow &tag : row.children) {
             check_text(tag.whole_value(), "whole value is valid text");
-            if (tag.id)
-                check_text(*tag.id, "an ID is valid text");
-            if (tag.raw_value) {
-                check_text(*tag.raw_value, "a raw value is valid text");
-                check_text(tag.raw_value_uncut, "a raw value's whole text is valid text");
+            if (tag.id())
+                check_text(*tag.id(), "an ID is valid text");
+            if (tag.raw_value()) {
+                check_text(*tag.raw_value(), "a raw value is valid text");
+                check_text(*tag.raw_value(true), "a raw value's whole text is valid text");
             }
         }
     }

@@ -13,16 +13,16 @@ void append_heading(QString &out, QStringView text)
 void append_tag(QString &out, const TagRow &tag, const TagView &view)
 {
     out += tag.tag;
-    if (view.ids && tag.id) {
+    if (const QString *id = view.ids ? tag.id() : nullptr) {
         out += u" [";
-        out += *tag.id;
+        out += *id;
         out += u']';
     }
     out += u": ";
     out += tag.shown_value(view.whole_values);
     if (!view.raw_values)
         return;
-    if (const QString *raw = tag.shown_raw_value(view.whole_values)) {
+    if (const QString *raw = tag.raw_value(view.whole_values)) {
         out += u'\n';
         out += tag.tag;
         out += u"#: ";
@@ -33,11 +33,12 @@ void append_tag(QString &out, const TagRow &tag, const TagView &view)
 qsizetype tag_size(const TagRow &tag, const TagView &view)
 {
     qsizetype size = tag.tag.size() + tag.shown_value(view.whole_values).size() + 2;
-    if (view.ids && tag.id)
-        size += tag.id->size() + 3;
-    if (view.raw_values)
-        if (const QString *raw = tag.shown_raw_value(view.whole_values))
-            size += tag.tag.size() + raw->size() + 4;
+    if (!tag.texts)
+        return size;
+    if (const QString *id = view.ids ? tag.id() : nullptr)
+        size += id->size() + 3;
+    if (const QString *raw = view.raw_values ? tag.raw_value(view.whole_values) : nullptr)
+        size += tag.tag.size() + raw->size() + 4;
     return size;
 }
 

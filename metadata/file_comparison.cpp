@@ -37,15 +37,10 @@ bool code_point_less(const TagRow *a, const TagRow *b) { return compare_code_poi
 // the view shows them, so that the lines of either file would say the same.
 bool same_value(const TagRow &this_tag, const TagRow &other_tag, const TagView &view)
 {
-    if (this_tag.whole_value() != other_tag.whole_value())
-        return false;
-    if (view.ids && this_tag.id != other_tag.id)
-        return false;
-    if (!view.raw_values)
-        return true;
-    const QString *this_raw = this_tag.shown_raw_value(true);
-    const QString *other_raw = other_tag.shown_raw_value(true);
-    return this_raw == nullptr || other_raw == nullptr ? this_raw == other_raw : *this_raw == *other_raw;
+    const auto same
+        = [](const QString *a, const QString *b) { return a == nullptr || b == nullptr ? a == b : *a == *b; };
+    return this_tag.whole_value() == other_tag.whole_value() && (!view.ids || same(this_tag.id(), other_tag.id()))
+        && (!view.raw_values || same(this_tag.raw_value(true), other_tag.raw_value(true)));
 }
 
 // A namespace of the union, with its tags from each file.

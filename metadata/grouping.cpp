@@ -75,20 +75,20 @@ struct SortableTag {
     }
 };
 
-TagRow tag_row(std::string_view subtag, const JsonValue &value, const TagDetails *details)
+TagRow row_of_tag(std::string_view subtag, const JsonValue &value, const TagDetails *details)
 {
     DisplayText text = display_text(value);
-    TagRow row { text_from_utf8(subtag), std::move(text.shown), std::move(text.uncut) };
-    if (details == nullptr)
-        return row;
-    if (details->id)
-        row.id = id_text(*details->id);
-    if (details->raw) {
+    if (text.uncut.isNull() && details == nullptr)
+        return { text_from_utf8(subtag), std::move(text.shown) };
+    TagTexts texts { std::move(text.uncut), {}, {}, {} };
+    if (details != nullptr && details->id)
+        texts.id = id_text(*details->id);
+    if (details != nullptr && details->raw) {
         DisplayText raw = display_text(*details->raw);
-        row.raw_value = std::move(raw.shown);
-        row.raw_value_uncut = std::move(raw.uncut);
+        texts.raw_value = std::move(raw.shown);
+        texts.raw_value_uncut = std::move(raw.uncut);
     }
-    return row;
+    return tag_row(text_from_utf8(subtag), std::move(text.shown), std::move(texts));
 }
 
 } // namespace
@@ -178,7 +178,7 @@ TreeRows ordered_rows(Grouped grouped)
         for (std::size_t t = 0; t < ns.tags.size(); ++t) {
             const auto &[subtag, value] = ns.tags[t];
             tags.push_back({ bytes_at(subtag, 0), bytes_at(subtag, 8), subtag, unordered.size() });
-            unordered.push_back(tag_row(subtag, value, ns.details.empty() ? nullptr : &ns.details[t]));
+            unordered.push_back(row_of_tag(subtag, value, ns.details.empty() ? nullptr : &ns.details[t]));
         }
         std::sort(tags.begin(), tags.end());
 

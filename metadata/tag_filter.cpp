@@ -115,9 +115,12 @@ bool holds(const QString &shown, const QString &uncut, QStringView word, bool as
 // Whether `word` is in a tag's value or, as `view` shows them, in its ID or its raw value.
 bool in_value_texts(const TagRow &tag, const TagView &view, QStringView word, bool ascii_word)
 {
-    return holds(tag.value, tag.value_uncut, word, ascii_word)
-        || (view.ids && tag.id && holds(*tag.id, word, ascii_word))
-        || (view.raw_values && tag.raw_value && holds(*tag.raw_value, tag.raw_value_uncut, word, ascii_word));
+    if (!tag.texts)
+        return holds(tag.value, word, ascii_word);
+    const TagTexts &texts = *tag.texts;
+    return holds(tag.value, texts.value_uncut, word, ascii_word)
+        || (view.ids && texts.id && holds(*texts.id, word, ascii_word))
+        || (view.raw_values && texts.raw_value && holds(*texts.raw_value, texts.raw_value_uncut, word, ascii_word));
 }
 
 } // namespace

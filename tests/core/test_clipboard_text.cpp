@@ -52,15 +52,12 @@ private slots:
     void views_data() const
     {
         const QString cut = QString(200, 'k') + " ... [truncated]";
-        TagRow colour_space { "ExifIFD:ColorSpace", "sRGB" };
-        colour_space.id = "0xa001";
-        colour_space.raw_value = "1";
-        TagRow make { "IFD0:Make", "Kestrova" };
-        make.id = "0x010f";
-        TagRow caption { "XMP-dc:Description", cut, QString(419, 'k') };
-        caption.id = "description";
-        caption.raw_value = "two\nlines";
-        TagRow position { "GPSPosition", "43 deg 47' 8.14\" N", {}, "GPSPosition", cut, QString(300, 'k') };
+        const TagRow colour_space = tag_row("ExifIFD:ColorSpace", "sRGB", { {}, "0xa001", "1", {} });
+        const TagRow make = tag_row("IFD0:Make", "Kestrova", { {}, "0x010f", {}, {} });
+        const TagRow caption
+            = tag_row("XMP-dc:Description", cut, { QString(419, 'k'), "description", "two\nlines", {} });
+        const TagRow position
+            = tag_row("GPSPosition", "43 deg 47' 8.14\" N", { {}, "GPSPosition", cut, QString(300, 'k') });
         const TreeRows rows { { "Failed to extract metadata: File format error", {} },
             { "EXIF", { colour_space, make } }, { "Composite", { position } },
             { "General", { { "SourceFile", "a.jpg" } } }, { "XMP", { caption } } };

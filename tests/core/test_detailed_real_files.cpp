@@ -37,7 +37,7 @@ TreeRows plain_part(TreeRows rows)
 {
     for (TopLevelRow &row : rows)
         for (TagRow &tag : row.children)
-            tag = { tag.tag, tag.value, tag.value_uncut };
+            tag = tag_row(tag.tag, tag.value, { tag.texts ? tag.texts->value_uncut : QString(), {}, {}, {} });
     return rows;
 }
 
@@ -164,22 +164,22 @@ private slots:
         const TagRow *orientation = find_tag(photo, u"EXIF", u"IFD0:Orientation");
         QVERIFY(orientation);
         QCOMPARE(orientation->value, "Rotate 90 CW");
-        QCOMPARE(orientation->id, "0x0112");
-        QCOMPARE(orientation->raw_value, "6");
+        QCOMPARE(*orientation->id(), "0x0112");
+        QCOMPARE(*orientation->raw_value(), "6");
         const TagRow *position = find_tag(photo, u"Composite", u"GPSPosition");
         QVERIFY(position);
-        QCOMPARE(position->raw_value, "43.785594 11.234619");
+        QCOMPARE(*position->raw_value(), "43.785594 11.234619");
         const TagRow *description = find_tag(photo, u"XMP", u"XMP-dc:Description");
         QVERIFY(description);
         QCOMPARE(description->whole_value(), caption);
         QCOMPARE(description->value, caption.left(200) + " ... [truncated]");
-        QVERIFY(!description->raw_value);
+        QVERIFY(!description->raw_value());
         const TagRow *make = find_tag(photo, u"EXIF", u"IFD0:Make");
         QVERIFY(make);
-        QCOMPARE(make->id, "0x010f");
-        QVERIFY(!make->raw_value);
+        QCOMPARE(*make->id(), "0x010f");
+        QVERIFY(!make->raw_value());
         QCOMPARE(find_tag(photo, u"XMP", u"XMP-dc:Title-de")->value, "Rüttelflug");
-        QCOMPARE(find_tag(photo, u"General", u"SourceFile")->id, std::nullopt);
+        QVERIFY(!find_tag(photo, u"General", u"SourceFile")->texts);
     }
 
 private:

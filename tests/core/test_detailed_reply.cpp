@@ -15,14 +15,14 @@ QStringList picture(const TreeRows &rows)
         lines << row.text;
         for (const TagRow &tag : row.children) {
             QString line = "  " + tag.tag + " = " + tag.value;
-            if (!tag.value_uncut.isNull())
-                line += " | whole " + tag.value_uncut;
-            if (tag.id)
-                line += " | id " + *tag.id;
-            if (tag.raw_value)
-                line += " | raw " + *tag.raw_value;
-            if (!tag.raw_value_uncut.isNull())
-                line += " | whole raw " + tag.raw_value_uncut;
+            if (tag.whole_value() != tag.value)
+                line += " | whole " + tag.whole_value();
+            if (tag.id())
+                line += " | id " + *tag.id();
+            if (tag.raw_value())
+                line += " | raw " + *tag.raw_value();
+            if (tag.raw_value() && *tag.raw_value(true) != *tag.raw_value())
+                line += " | whole raw " + *tag.raw_value(true);
             lines << line;
         }
     }
@@ -179,7 +179,7 @@ private slots:
             = outcomes_of_shared_reply("[" + a + "," + b + "]", { "a.jpg", "b.jpg" }, ReplyForm::Detailed);
         QVERIFY(outcomes);
         QCOMPARE(outcomes->at(0), detailed(QByteArray::fromStdString("[" + a + "]")));
-        QCOMPARE(outcomes->at(0).rows.at(0).children.at(0).id, "0x010f");
+        QCOMPARE(*outcomes->at(0).rows.at(0).children.at(0).id(), "0x010f");
         QCOMPARE(outcomes->at(1).rows,
             (TreeRows { { "Failed to extract metadata: the tag File:FileType in ExifTool's reply is a string, not an "
                           "object that holds its value",
