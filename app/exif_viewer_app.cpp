@@ -103,7 +103,8 @@ void ExifViewerApp::_setup_ui()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(_create_header());
     layout->addSpacing(10);
-    layout->addWidget(_create_file_select_button(), 0, Qt::AlignCenter);
+    select_button_ = _create_file_select_button();
+    layout->addWidget(select_button_, 0, Qt::AlignCenter);
     layout->addSpacing(10);
 
     file_label = new QLabel(QStringLiteral("No file selected"));
@@ -239,10 +240,11 @@ void ExifViewerApp::open_file(const FilePath &path)
     if (extracting_)
         return;
     held_place_ = {};
-    show_file(path, folder_listing_.place_of(path));
+    show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
-void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPlace> &place)
+void ExifViewerApp::show_file(
+    const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {
     const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
@@ -256,7 +258,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
     shown_file_ = path;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
-    extract_metadata(path);
+    extract_metadata(path, std::move(restore));
 }
 
 void ExifViewerApp::step_file(FolderStep step)
@@ -269,15 +271,14 @@ void ExifViewerApp::step_file(FolderStep step)
         delete folder_note_;
         folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
                                                                : QStringLiteral("First file in this folder"),
-            *findChild<QPushButton *>(QStringLiteral("select_button")), this);
+            *select_button_, this);
         return;
     }
     // The groups the user opened, not those a filter opened.
     held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
     held_place_ = with_current_row(*result_tree, std::move(held_place_));
-    keep_place_ = true;
-    show_file(neighbour->path, neighbour->place);
-    keep_place_ = false;
+    // The window may be gone when this returns: nothing may follow it.
+    show_file(neighbour->path, neighbour->place, held_place_);
 }
 
 void ExifViewerApp::open_argument(const FilePath &argument)
@@ -297,7 +298,7 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const FilePath &file_path)
+void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore)
 {
     ExifToolOptions options;
     // A name that is not text reaches ExifTool through the argument file, which takes bytes.
@@ -319,33 +320,17 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path)
         return; // the application quits
     show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
-    if (keep_place_)
-        restore_tree_place(*result_tree, find_bar_->place_to_restore(held_place_));
+    if (restore)
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(*restore)));
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
 {
-    switch (outcome.kind) {
-    case ExtractionOutcome::Kind::NoMetadata:
-        _show_no_metadata();
-        break;
-    case ExtractionOutcome::Kind::Failed:
-        _show_error(std::move(outcome));
-        break;
-    case ExtractionOutcome::Kind::Grouped:
-        _populate_tree(std::move(outcome.rows));
-        break;
-    }
+    _populate_tree(std::move(outcome));
     find_bar_->apply();
 }
 
-void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
-
-void ExifViewerApp::_show_error(ExtractionOutcome failed) { fill_tree(std::move(failed)); }
-
-void ExifViewerApp::_populate_tree(TreeRows rows) { fill_tree(grouped_outcome(std::move(rows))); }
-
-void ExifViewerApp::fill_tree(ExtractionOutcome outcome)
+void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
 {
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
