@@ -4,7 +4,7 @@
 #include "app/theme.h"
 #include "app/unmaximizable.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
+#include "exiftool/exiftool_probe.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "exiftool/extraction.h"
+#include "exiftool/exiftool_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>

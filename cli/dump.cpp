@@ -5,6 +5,7 @@
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
+#include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/tag_filter.h"
 #include "version.h"
@@ -119,7 +120,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     // A pattern, like a folder, stands for the files it finds, folders among them, each with its
     // header.
     const bool any_folder = std::any_of(line.files.begin(), line.files.end(), [](const QByteArray &file) {
-        return examine_path(file).directory.has_value() || wildcard_matches(file).has_value();
+        return examine_path(file).folder().has_value() || wildcard_matches(file).has_value();
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     const TagFilter filter(line.find);

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <deque>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,27 +17,16 @@ namespace {
 // As many links as the system follows in one name.
 constexpr int link_limit = 40;
 
-QByteArray identity_of(const struct stat &status)
-{
-    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
-        + QByteArray::number(static_cast<qulonglong>(status.st_ino));
-}
-
 // The pipes this program holds open: among them its ends of ExifTool's standard output and error.
 QSet<QByteArray> pipes_held()
 {
     QSet<QByteArray> pipes;
-    DIR *descriptors = ::opendir("/proc/self/fd");
-    if (descriptors == nullptr)
-        return pipes;
-    while (const dirent *entry = ::readdir(descriptors)) {
-        bool number = false;
-        const int descriptor = QByteArray(entry->d_name).toInt(&number);
-        struct stat status { };
-        if (number && ::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode))
-            pipes.insert(identity_of(status));
+    for (const FolderEntry &descriptor : read_folder("/proc/self/fd").entries) {
+        // A descriptor's link leads to what it holds open, as fstat would see it.
+        const Examined open = examine_path("/proc/self/fd/" + descriptor.name);
+        if (open.file && open.file->kind == FileKind::Pipe)
+            pipes.insert(open.file->id);
     }
-    ::closedir(descriptors);
     return pipes;
 }
 
@@ -128,8 +116,8 @@ bool leads_to_own_pipe(const QByteArray &path)
         if (target.startsWith('/'))
             done.clear();
     }
-    return ::stat(done.isEmpty() ? "/" : done.constData(), &status) == 0 && S_ISFIFO(status.st_mode)
-        && pipes_held().contains(identity_of(status));
+    const Examined end = examine_path(done.isEmpty() ? QByteArray("/") : done);
+    return end.file && end.file->kind == FileKind::Pipe && pipes_held().contains(end.file->id);
 }
 
 } // namespace kestrova
