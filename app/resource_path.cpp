@@ -1,6 +1,6 @@
 #include "app/resource_path.h"
 
-#include "exiftool/packaged_run.h"
+#include "exiftool/exiftool_path.h"
 
 #include <QDir>
 

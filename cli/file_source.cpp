@@ -1,7 +1,7 @@
 #include "cli/file_source.h"
 
 #include "cli/platform.h"
-#include "exiftool/own_pipes.h"
+#include "exiftool/extraction.h"
 
 namespace kestrova {
 namespace {

@@ -1,6 +1,6 @@
 #include "exiftool/extraction.h"
 
-#include "exiftool/own_pipes.h"
+#include "exiftool/file_path.h"
 
 namespace kestrova {
 namespace {

@@ -26,6 +26,12 @@ namespace kestrova {
 [[nodiscard]] ExtractionOutcome outcome_of(
     const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
 
+// Why a path that leads to ExifTool's own output (leads_to_own_pipe) fails.
+[[nodiscard]] inline QString own_pipe_description()
+{
+    return QStringLiteral("it leads to a pipe between this program and ExifTool, not to a file");
+}
+
 // How every extraction of `path` ends: a path that leads to ExifTool's own output
 // (leads_to_own_pipe) fails at once, before `reply` is called; otherwise the outcome of the reply
 // that `reply` gets from ExifTool, the error outcome of what it throws, or nothing when it gives

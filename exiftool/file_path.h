@@ -61,8 +61,9 @@ private:
 [[nodiscard]] QByteArray current_folder_bytes();
 #endif
 
-// What the file system says of paths, in path_bytes' bytes, one file per kind of system
-// (file_path_posix.cpp, file_path_windows.cpp).
+// What the file system says of paths, given as path_bytes gives them: what a path leads to, the
+// names in a folder, and whether a name leads to one of the pipes to ExifTool. Like FilePath's own
+// answers, one file per kind of system (file_path_posix.cpp, file_path_windows.cpp).
 
 // What a name leads to.
 enum class FileKind { File, Folder, Pipe, Other };
@@ -116,6 +117,14 @@ struct FolderEntries {
 // and '/' when it has none), so that no path mixes the two, and nothing after a bare drive
 // ("C:"), which stands for that drive's current folder.
 [[nodiscard]] QByteArray folder_prefix(const QByteArray &path);
+
+// Whether ExifTool, opening `path` (bytes, as path_bytes gives them) as a file, would reach one
+// of the pipes between this program and it: its own standard output or error (/dev/stdout,
+// /dev/fd/2, /proc/self/fd/1, a link to one), or a pipe this program holds (/proc/PID/fd/N).
+// ExifTool 13 would wait on such a pipe until the time limit, reading its own reply. On Linux
+// the name is followed link by link as ExifTool would follow it, /proc/self naming ExifTool;
+// on Windows no file name leads to the pipes QProcess makes, and this is never so.
+[[nodiscard]] bool leads_to_own_pipe(const QByteArray &path);
 
 inline FilePath FilePath::folder() const
 {

@@ -117,4 +117,7 @@ QByteArray folder_prefix(const QByteArray &path)
     return path + (backslash > path.lastIndexOf('/') ? '\\' : '/');
 }
 
+// No file name leads to the pipes that QProcess makes.
+bool leads_to_own_pipe(const QByteArray &) { return false; }
+
 } // namespace kestrova
