@@ -1,21 +1,18 @@
 #include "app/exif_viewer_app.h"
 
-#include "app/cell_text_delegate.h"
-#include "app/file_drop.h"
 #include "app/find_bar.h"
-#include "app/folder_note.h"
-#include "app/input_block.h"
-#include "app/mouse_steps.h"
-#include "app/one_line_text.h"
-#include "app/resource_path.h"
-#include "app/tree_items.h"
+#include "app/notification_label.h"
+#include "app/shown_text.h"
+#include "app/window_input.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction_in_event_loop.h"
+#include "exiftool/extraction.h"
 #include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 namespace {
 
@@ -38,6 +37,14 @@ const QString file_filter
                      "All Files (*)");
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
+
+// `relative_path` joined to the resource directory of an installed package or, in a
+// development run, to the current working directory.
+QString resource_path(const QString &relative_path)
+{
+    const QString base = packaged_resource_dir().value_or(QDir::currentPath());
+    return QDir(base).filePath(relative_path);
+}
 
 // The logo at most 80 × 80 logical pixels, from as many pixels as the screen shows there, so that
 // it stays sharp on a scaled screen (1.5, 2) instead of being blown up from 80 pixels.
@@ -82,6 +89,53 @@ QPushButton *push_button(
     button->setObjectName(object_name);
     QObject::connect(button, &QPushButton::clicked, window, action);
     return button;
+}
+
+// One extraction, as run_extraction makes it, while the calling thread's event loop runs on, so
+// that a window goes on painting and answering its desktop and screen readers as ExifTool works.
+// Whatever that loop delivers meanwhile is the caller's to keep in bounds. Stops ExifTool and
+// returns nothing when the loop is told to end first (the application quits), or when `owner`
+// is destroyed meanwhile.
+std::optional<ExtractionOutcome> run_extraction_in_event_loop(
+    const QString &exiftool, const QByteArray &path, const QObject &owner, const ExifToolOptions &options)
+{
+    return guarded_extraction(path, FurtherObjects::Ignored, [&]() -> std::optional<ExifToolReply> {
+        // Before the client, which may still call on them as it stops ExifTool.
+        QEventLoop loop;
+        bool finished = false;
+        ExifToolClient client(exiftool, options);
+        client.start(extraction_arguments(path));
+        client.when_finished([&] {
+            finished = true;
+            loop.quit();
+        });
+        const QPointer<const QObject> owner_alive(&owner);
+        QObject::connect(&owner, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!finished || owner_alive.isNull())
+            return std::nullopt; // the client, going, stops ExifTool
+        return client.finish();
+    });
+}
+
+// The space between the folder note and the widget it stands beside.
+constexpr int note_gap = 16;
+
+// A short note, shown as it is made, in the row of `beside` (a child of `window`) to its right.
+// It lies over the window's layout, so that it comes and goes without moving anything, and a
+// screen reader hears it as a notification as it comes; deleted, it leaves nothing behind, not
+// even for a screen reader. Found by its object name, "folder_note".
+NotificationLabel *folder_note(const QString &text, const QWidget &beside, QWidget *window)
+{
+    auto *note = new NotificationLabel(text, window);
+    note->setObjectName(QStringLiteral("folder_note"));
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect row = beside.geometry();
+    const int left = row.right() + 1 + note_gap;
+    const int width = std::max(0, window->width() - note_gap - left);
+    note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
+    note->show();
+    return note;
 }
 
 } // namespace
@@ -269,8 +323,8 @@ void ExifViewerApp::step_file(FolderStep step)
     if (!neighbour) {
         // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
-        folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                               : QStringLiteral("First file in this folder"),
+        folder_note_ = folder_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
+                                                            : QStringLiteral("First file in this folder"),
             *select_button_, this);
         return;
     }
@@ -311,7 +365,7 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<Tr
     {
         const BusyCursor busy;
         const InputBlock no_input;
-        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), this, options);
+        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), *this, options);
     }
     if (alive.isNull())
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/folder_listing.h"
-#include "app/tree_place.h"
+#include "app/result_tree.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
@@ -22,7 +22,7 @@ class QTreeWidget;
 namespace kestrova {
 
 class FindBar;
-class FolderNote;
+class NotificationLabel;
 
 // The main window: header, file choice, file label, find bar, result tree, help and clipboard
 // export. Files come from the dialog, the command line or a drop, or are the next or the previous
@@ -95,7 +95,7 @@ private:
     QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
-    FolderNote *folder_note_ = nullptr; // at either end of the folder only
+    NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files

@@ -2,7 +2,7 @@
 // widget, the tree's menu and the mouse's side buttons; the user's place kept across a step; the
 // note at either end, and what is left alone.
 #include "app/exif_viewer_app.h"
-#include "app/one_line_text.h"
+#include "app/shown_text.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
 #include "window_parts.h"

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/probe_box.h"
 #include "exiftool/exiftool_probe.h"
 
 #include <QDir>

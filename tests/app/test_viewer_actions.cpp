@@ -1,9 +1,9 @@
 // What a person does with the window besides the buttons: files from the command line and from
 // drops, copying one row or one value, the keys, the tree's menu, what a screen reader is told.
 #include "app/exif_viewer_app.h"
-#include "app/file_drop.h"
-#include "app/one_line_text.h"
-#include "app/screen_fit.h"
+#include "app/fixed_window.h"
+#include "app/shown_text.h"
+#include "app/window_input.h"
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
