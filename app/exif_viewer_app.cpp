@@ -1,3 +1,17 @@
+// Kept word for word, as Kestrova has always had them, however they might be worded or named
+// better: people, their screen readers and their scripts know the texts, and the names are the
+// window's own, older than the conventions around them.
+// - The texts: the window's title "Kestrova (v4)" (the major version), the title "Kestrova", the
+//   buttons "Select Image or Video", "Help" with its tooltip "Show Log Folder Location Guide" and
+//   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the tree's
+//   "Tag" and "Value", the help box's title "Help - Log Folder Location Guide" and its text
+//   (help_text), and the file dialog's caption "Select Image or Video" and its first filter
+//   (file_filter). Elsewhere: the box "ExifTool Not Found" and its text, "EXIF Tool" and all
+//   (app/probe_box.cpp), and the tree's rows "No metadata found." and "Failed to extract
+//   metadata: " (metadata/outcome.h).
+// - The names: the fields file_label and result_tree, and the operations select_file, show_help,
+//   copy_output_to_clipboard, extract_metadata, _setup_ui, the _create_… steps and _populate_tree,
+//   underscores as they are.
 #include "app/exif_viewer_app.h"
 
 #include "app/find_bar.h"
