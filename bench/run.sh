@@ -2,7 +2,8 @@
 # Every performance figure in one run, side by side with ExifTool itself on the same machine:
 # per file (kestrova-dump against bare exiftool; the viewer against ExifTool's own time),
 # start-up (and that of the Windows package under Wine, when one was built), the engine against
-# the Python yardstick, the tree, and memory. Prints figures; passes or fails nothing.
+# the Python yardstick, the comparison of two files' rows, the tree, and memory. Prints figures;
+# passes or fails nothing.
 #   bash bench/run.sh [RUNS]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
@@ -81,6 +82,9 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M
 
 echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
+
+echo "== comparing two files' rows (targets: under 1 ms on a photo's, under 200 ms on two 20 MB replies')"
+"$bin/bench/compare_timing" "$runs"
 
 echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
 "$bin/bench/next_file_timing" 10000 "$runs"

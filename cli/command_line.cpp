@@ -66,6 +66,14 @@ CommandLine parse_command_line(const QByteArrayList &arguments)
             if (separate && i + 1 == arguments.size())
                 return usage_error(QStringLiteral("option '--find' needs a text"));
             line.find = QString::fromUtf8(separate ? arguments[++i] : argument.mid(7));
+        } else if (argument == "--compare" || argument.startsWith("--compare=")) {
+            const bool separate = argument == "--compare";
+            const QByteArray other = separate ? arguments.value(++i) : argument.mid(10);
+            if (other.isEmpty())
+                return usage_error(QStringLiteral("option '--compare' needs a file"));
+            line.compare = other;
+        } else if (argument == "--all") {
+            line.all = true;
         } else if (are_short_flags(argument)) {
             line.quiet = line.quiet || argument.contains('q');
             line.recursive = line.recursive || argument.contains('r');
@@ -73,6 +81,8 @@ CommandLine parse_command_line(const QByteArrayList &arguments)
             return usage_error(QStringLiteral("unknown option '%1'").arg(QString::fromUtf8(argument)));
         }
     }
+    if (line.all && !line.compare)
+        return usage_error(QStringLiteral("option '--all' goes with '--compare'"));
     if (line.files.isEmpty())
         return usage_error({});
     return line;

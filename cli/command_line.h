@@ -3,6 +3,8 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <optional>
+
 namespace kestrova {
 
 inline constexpr int max_jobs = 64;
@@ -16,6 +18,8 @@ struct CommandLine {
     bool recursive = false;
     int jobs = 0; // 0: as many as suit the machine
     QString find; // --find: the words a tag row must hold to be printed; none prints every row
+    std::optional<QByteArray> compare; // --compare: the file to compare each file with, as given
+    bool all = false; // --all, with --compare: the tags that are the same too
     QByteArrayList files; // as given
     bool operator==(const CommandLine &) const = default;
 };

@@ -2,11 +2,13 @@
 
 #include "cli/command_line.h"
 #include "cli/dump_scheduler.h"
+#include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
+#include "metadata/file_comparison.h"
 #include "metadata/tag_filter.h"
 #include "version.h"
 
@@ -17,7 +19,8 @@
 namespace kestrova {
 namespace {
 
-constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] FILE...\n";
+constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] FILE...\n"
+                         "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n";
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
                         "that is a folder stands for the files ExifTool reads in it. With more than one\n"
@@ -33,6 +36,15 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "                   TEXT, ignoring letter case, as \"Copy Shown Rows\" gives them\n"
                         "                   with TEXT in the viewer's find bar (a file's failure text and\n"
                         "                   \"No metadata found.\" always); the exit status stays the same\n"
+                        "  --compare OTHER  print how each FILE's tags differ from OTHER's: a line\n"
+                        "                   \"Compared with OTHER: 24 different, 3 only in this file, 5\n"
+                        "                   only in the other file\", then per group \"< Tag: value\" for\n"
+                        "                   FILE's, \"> Tag: value\" for OTHER's; a tag of one file alone\n"
+                        "                   differs too. SourceFile and six System: tags (FileName,\n"
+                        "                   Directory, FilePermissions, three dates) are never counted\n"
+                        "                   and shown only with --all. OTHER is read once\n"
+                        "  --all            with --compare, also the tags that are the same, as\n"
+                        "                   \"  Tag: value\", and those seven as any other\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
@@ -47,7 +59,9 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "\n"
                         "Exit status: 0 when every file gave its metadata (or had none), 1 when any file\n"
                         "could not be read in full or at all, 2 for a usage error, 3 when the output could\n"
-                        "not be written.\n";
+                        "not be written. With --compare, as diff(1) gives it: 0 when no FILE differs from\n"
+                        "OTHER, 1 when one does, 2 when OTHER or a FILE could not be read in full or at\n"
+                        "all, or for a usage error, 3 when the output could not be written.\n";
 
 // Why a file failed, for standard error: ExifTool's own error, or the error row's reason; empty
 // when it did not fail.
@@ -68,12 +82,18 @@ int write_failed(QIODevice &err, const DumpOutput &output)
     return dump_write_failed;
 }
 
-// The outcomes of the files of `line`, each handed to `deliver` in turn.
-bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
+ExifToolOptions dump_options(const DumpSetting &setting)
 {
     // File names are bytes, which need not be UTF-8: they go as they are in an argument file.
     ExifToolOptions options = setting.options;
     options.arguments_through_stdin = true;
+    return options;
+}
+
+// The outcomes of the files of `line`, each handed to `deliver` in turn.
+bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
+{
+    const ExifToolOptions options = dump_options(setting);
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
     if (line.files.size() == 1 && !any_folder) {
         const DumpItem item { line.files.front(), {} };
@@ -92,6 +112,45 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
     }
     FileSource source(line.files, line.recursive, std::move(types), types_problem);
     return extract_in_order(source, sessions, jobs, deliver);
+}
+
+// --compare: the other file read once, as one file alone is, and each file's comparison with it.
+// A file that cannot be compared prints its failure text, as without --compare; when the other
+// cannot, nothing else is read.
+int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter &filter, DumpOutput &output,
+    QIODevice &err, const DumpSetting &setting)
+{
+    const QByteArray &other_path = *line.compare;
+    const QString other_name = QString::fromUtf8(other_path);
+    const ExtractionOutcome other = examine_path(other_path).folder()
+        ? failed_outcome(u"it is a folder, and --compare takes one file")
+        : run_extraction(setting.exiftool, other_path, dump_options(setting), FurtherObjects::Refused);
+    if (!can_compare(other)) {
+        const bool written = output.write_file(other_name, clipboard_text(other.rows));
+        output.message(other_name + QStringLiteral(": ") + failure_reason(other));
+        return written ? compare_failed : write_failed(err, output);
+    }
+    // Read in part: its error heads every comparison, and none is whole.
+    int status = other.kind == ExtractionOutcome::Kind::Failed ? compare_failed : compare_same;
+    if (const QString reason = failure_reason(other); !reason.isEmpty())
+        output.message(other_name + QStringLiteral(": ") + reason);
+    output.set_texts_end_in_empty_line(true);
+    const bool written
+        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+              const QString shown = QString::fromUtf8(item.path);
+              const std::optional<FileComparison> comparison = compare_files(outcome, other);
+              const bool ok = output.write_file(shown,
+                  comparison ? comparison_text(shown_comparison(*comparison, line.all, filter), other_name)
+                             : clipboard_text(outcome.rows));
+              if (!comparison || outcome.kind == ExtractionOutcome::Kind::Failed)
+                  status = compare_failed;
+              else if (comparison->counts.any())
+                  status = std::max<int>(status, compare_differs);
+              if (const QString reason = failure_reason(outcome); !reason.isEmpty())
+                  output.message(shown + QStringLiteral(": ") + reason);
+              return ok;
+          });
+    return written ? status : write_failed(err, output);
 }
 
 } // namespace
@@ -124,6 +183,8 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     const TagFilter filter(line.find);
+    if (line.compare)
+        return compare_with_other(line, any_folder, filter, output, err, setting);
     int status = dump_succeeded;
     const bool written
         = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {

@@ -18,6 +18,14 @@ enum DumpStatus : int {
     dump_write_failed = 3, // standard output could not be written
 };
 
+// kestrova-dump --compare's, as diff(1) and cmp(1) give them; a usage error and a failed write as
+// above.
+enum CompareStatus : int {
+    compare_same = 0, // no file differs from the other
+    compare_differs = 1,
+    compare_failed = 2, // the other or a file could not be read, in full or at all
+};
+
 // What a run of kestrova-dump works with besides its arguments.
 struct DumpSetting {
     QString exiftool; // as EXIFTOOL_PATH
@@ -30,7 +38,8 @@ struct DumpSetting {
 // to hand ExifTool), and each file of each folder named, writes to `out` the text the viewer
 // copies to the clipboard after choosing that file. One file alone goes through one ExifTool
 // run for it, as in the viewer; several through ExifTools kept running (--jobs). Returns a
-// DumpStatus.
+// DumpStatus; with --compare, each file's comparison with the other file, read once first, and
+// a CompareStatus.
 [[nodiscard]] int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, const DumpSetting &setting);
 
 // How many ExifTools work side by side when --jobs does not say: one per processor, up to

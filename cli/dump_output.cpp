@@ -30,8 +30,9 @@ bool DumpOutput::write_file(const QString &path, const QString &text)
 {
     if (!headers_)
         return write(text);
-    QString block = first_file_ ? QString() : QStringLiteral("\n");
+    QString block = first_file_ || (own_empty_lines_ && ended_in_empty_line_) ? QString() : QStringLiteral("\n");
     first_file_ = false;
+    ended_in_empty_line_ = text.endsWith(u"\n\n");
     block += QStringLiteral("==> ") + path + QStringLiteral(" <==\n") + text;
     return write(block);
 }

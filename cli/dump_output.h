@@ -26,6 +26,8 @@ public:
     // With headers, each file's text follows a line "==> PATH <==", and an empty line stands
     // between two files, as with head(1).
     void set_headers(bool headers) { headers_ = headers; }
+    // A text that ends in an empty line of its own (a comparison's) then needs no other.
+    void set_texts_end_in_empty_line(bool own) { own_empty_lines_ = own; }
 
     // One file's text. False when writing failed.
     [[nodiscard]] bool write_file(const QString &path, const QString &text);
@@ -43,7 +45,9 @@ private:
     QIODevice &err_;
     Terminals terminals_;
     bool headers_ = false;
+    bool own_empty_lines_ = false;
     bool first_file_ = true;
+    bool ended_in_empty_line_ = false;
     QString write_error_;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/dump_scheduler.h"
 
+#include "cli/outcome_window.h"
 #include "cli/shared_commands.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
@@ -12,111 +13,36 @@
 #include <string_view>
 
 namespace kestrova {
-
-ExifToolSessions::ExifToolSessions(QString exiftool, ExifToolOptions options)
-    : exiftool_(std::move(exiftool))
-    , options_(options)
-{
-}
-
-ExifToolSessions::~ExifToolSessions()
-{
-    // All at once, as each ExifTool takes a few milliseconds to end (15 of them one after
-    // another: a third of a run over 139 files).
-    for (const std::unique_ptr<ExifToolSession> &session : sessions_)
-        session->begin_ending();
-}
-
-ExifToolSession &ExifToolSessions::at(std::size_t index)
-{
-    while (sessions_.size() <= index)
-        sessions_.push_back(std::make_unique<ExifToolSession>(exiftool_, options_));
-    return *sessions_[index];
-}
-
-FileTypes ask_file_types(ExifToolSessions &sessions, std::size_t count)
-{
-    QEventLoop loop;
-    std::optional<FileTypes> types;
-    QString problem;
-    std::size_t failures = 0;
-    for (std::size_t index = 0; index < count; ++index) {
-        ExifToolSession &session = sessions.at(index);
-        const CommandId id = session.send({ "-listf" });
-        QObject::connect(
-            &session, &ExifToolSession::answered, &loop, [&, id](CommandId answered, const ExifToolReply &reply) {
-                if (answered != id || types)
-                    return;
-                types = file_types_of_listing(reply.output);
-                loop.quit();
-            });
-        const auto fail = [&, id](CommandId failed, const QString &why) {
-            if (failed != id)
-                return;
-            problem = why;
-            if (++failures == count)
-                loop.quit();
-        };
-        QObject::connect(&session, &ExifToolSession::failed, &loop, fail);
-        QObject::connect(&session, &ExifToolSession::could_not_start, &loop, fail);
-    }
-    loop.exec();
-    if (!types)
-        throw ExifToolError(problem.toStdString());
-    if (types->isEmpty())
-        throw ExifToolError("ExifTool did not list the file types it reads");
-    return *types;
-}
-
 namespace {
 
-class Scheduler {
+// Feeds the items of the window to the ExifTools of the pool, a few commands each, and settles
+// each item's outcome from their answers and failures. An ExifTool is known by its slot, its
+// session's index in the pool.
+class ExifToolFeeder {
 public:
-    Scheduler(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
-        : source_(source)
+    ExifToolFeeder(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
+        : window_(source, jobs, commands_per_session * max_files_per_command, deliver)
         , sessions_(sessions)
         , jobs_(jobs)
         , commands_(jobs)
         , listening_(jobs)
         , can_start_(jobs, true)
-        , deliver_(deliver)
     {
     }
 
     bool run()
     {
         advance();
-        if (!done())
+        if (!window_.finished())
             loop_.exec();
-        return !stopped_;
+        return !window_.stopped();
     }
 
 private:
-    struct Entry {
-        DumpItem item;
-        std::optional<ExtractionOutcome> outcome;
-        qsizetype reply_size = 0; // of the reply the outcome came from
-    };
-
-    // Items may be taken from the source ahead of the one delivered next by this many, no
-    // more: those sent and answered, and those still to send. Files differ in ExifTool's time,
-    // and a busy machine holds one ExifTool back now and then: with less room than 16 answered
-    // ahead for each ExifTool, the others then stop for want of files (measured on 15
-    // processors: with 4 items each, every ExifTool waited for want of files 7 to 10 % of its
-    // time); the rest fills the commands in each ExifTool's stream and tells how many files
-    // each command may take.
-    std::size_t window_limit() const { return (16 + commands_per_session * max_files_per_command) * jobs_; }
-    // And the replies of the outcomes that wait for their turn may have been this large in all,
-    // no more: with replies of a megabyte (large sidecars, long videos), the count alone would
-    // let hundreds of megabytes wait behind one slow file.
-    static constexpr qsizetype waiting_replies_limit = 32 * 1024 * 1024;
-    bool room_for_more() const { return waiting_reply_bytes_ < waiting_replies_limit; }
     // Each ExifTool has two more commands waiting in its stream while it reads one, so that it
     // never waits for this program between two, even when a busy machine keeps this program
     // from reading a reply at once.
     static constexpr std::size_t commands_per_session = 3;
-
-    bool done() const { return stopped_ || (source_ended_ && window_.empty()); }
 
     bool no_slot_can_start() const { return std::find(can_start_.begin(), can_start_.end(), true) == can_start_.end(); }
 
@@ -124,9 +50,9 @@ private:
     {
         do
             send_more();
-        while (deliver_ready());
+        while (window_.deliver_ready());
         end_idle_exiftools();
-        if (done())
+        if (window_.finished())
             loop_.quit();
     }
 
@@ -135,7 +61,7 @@ private:
     // sent again, its session starts a fresh ExifTool.)
     void end_idle_exiftools()
     {
-        if (!source_ended_ || !retries_.empty() || first_unsent() != end_sequence())
+        if (!window_.all_sent() || !retries_.empty())
             return;
         for (std::size_t slot = 0; slot < jobs_; ++slot)
             if (listening_[slot] && commands_[slot] == 0)
@@ -147,16 +73,17 @@ private:
     void send_more()
     {
         if (no_slot_can_start()) {
-            fail_the_rest();
+            // Without an ExifTool, each file fails in its turn, for the reason the last one gave.
+            window_.fail_unsent(start_problem_);
             return;
         }
         for (std::size_t depth = 1; depth <= commands_per_session; ++depth) {
             for (std::size_t slot = 0; slot < jobs_; ++slot) {
-                while (can_start_[slot] && commands_[slot] < depth && !stopped_) {
+                while (can_start_[slot] && commands_[slot] < depth && !window_.stopped()) {
                     if (!retries_.empty()) {
                         send(slot, { retries_.front() });
                         retries_.pop_front();
-                    } else if (take_from_source(); room_for_more() && first_unsent() != end_sequence()) {
+                    } else if (window_.next_may_be_sent()) {
                         send(slot, next_files());
                     } else {
                         break;
@@ -166,45 +93,17 @@ private:
         }
     }
 
-    std::size_t end_sequence() const { return first_sequence_ + window_.size(); }
-    Entry &at(std::size_t sequence) { return window_[sequence - first_sequence_]; }
-
-    // The place of the first item not yet sent, past those that failed before ExifTool.
-    std::size_t first_unsent()
-    {
-        next_unsent_ = std::max(next_unsent_, first_sequence_);
-        while (next_unsent_ != end_sequence() && at(next_unsent_).outcome)
-            ++next_unsent_;
-        return next_unsent_;
-    }
-
-    void take_from_source()
-    {
-        while (window_.size() < window_limit() && !source_ended_) {
-            std::optional<DumpItem> item = source_.next();
-            if (!item) {
-                source_ended_ = true;
-                return;
-            }
-            window_.push_back({ std::move(*item), {} });
-            if (const std::optional<QString> &failure = window_.back().item.failure)
-                window_.back().outcome = failed_outcome(*failure);
-        }
-    }
-
     // The items of the next command: the first unsent one, and with it as many after it as may
     // share its command. The run's first file goes alone, so that it prints at once.
     std::vector<std::size_t> next_files()
     {
-        std::vector<std::size_t> files { first_unsent() };
-        ++next_unsent_;
-        if (files.front() == 0 || !may_share_a_command(at(files.front()).item.path))
+        std::vector<std::size_t> files { window_.take_unsent() };
+        if (files.front() == 0 || !may_share_a_command(window_.item(files.front()).path))
             return files;
-        const std::size_t unsent = end_sequence() - files.front();
+        const std::size_t unsent = window_.end() - files.front();
         const std::size_t wanted = files_per_command(unsent, jobs_, commands_per_session);
-        while (files.size() < wanted && first_unsent() != end_sequence()
-            && may_share_a_command(at(next_unsent_).item.path))
-            files.push_back(next_unsent_++);
+        while (files.size() < wanted && window_.has_unsent() && may_share_a_command(window_.next_unsent().path))
+            files.push_back(window_.take_unsent());
         return files;
     }
 
@@ -215,8 +114,8 @@ private:
             listening_[slot] = true;
         }
         QByteArrayList paths;
-        for (const std::size_t sequence : files)
-            paths << at(sequence).item.path;
+        for (const std::size_t place : files)
+            paths << window_.item(place).path;
         const QByteArrayList arguments
             = files.size() == 1 ? extraction_arguments(paths.front()) : shared_extraction_arguments(paths);
         const CommandId id = sessions_.at(slot).send(arguments);
@@ -224,7 +123,7 @@ private:
         ++commands_[slot];
     }
 
-    // For as long as this scheduler lives (its event loop is the connections' context).
+    // For as long as this feeder lives (its event loop is the connections' context).
     void listen_to(std::size_t slot)
     {
         ExifToolSession &session = sessions_.at(slot);
@@ -236,7 +135,7 @@ private:
             [this, slot](CommandId id, const QString &description) { not_started(slot, id, description); });
     }
 
-    // The files of a command that is over, when it is one of this scheduler's.
+    // The files of a command that is over, when it is one of this feeder's.
     std::optional<std::vector<std::size_t>> take_sent(std::size_t slot, CommandId id)
     {
         const auto sent = sent_.find(std::pair(slot, id));
@@ -267,7 +166,7 @@ private:
         send_again_alone(*files);
         if (no_slot_can_start()) {
             for (const std::size_t retry : retries_)
-                at(retry).outcome = failed_outcome(description);
+                window_.fail(retry, description);
             retries_.clear();
         }
         advance();
@@ -279,7 +178,7 @@ private:
         if (!files)
             return;
         if (files->size() == 1)
-            at(files->front()).outcome = failed_outcome(description);
+            window_.fail(files->front(), description);
         else
             send_again_alone(*files);
         advance();
@@ -291,7 +190,7 @@ private:
         if (!files)
             return;
         if (files->size() == 1)
-            settle(files->front(), outcome_of(reply, FurtherObjects::Refused), reply.output.size());
+            window_.settle(files->front(), outcome_of(reply, FurtherObjects::Refused), reply.output.size());
         else if (std::optional<std::vector<ExtractionOutcome>> outcomes = shared_outcomes(*files, reply))
             settle_shared(*files, std::move(*outcomes), reply.output.size());
         else
@@ -308,8 +207,8 @@ private:
             return std::nullopt;
         QByteArrayList names;
         std::vector<std::string_view> views;
-        for (const std::size_t sequence : files)
-            names << source_file_name(at(sequence).item.path);
+        for (const std::size_t place : files)
+            names << source_file_name(window_.item(place).path);
         for (const QByteArray &name : names)
             views.emplace_back(name.constData(), static_cast<std::size_t>(name.size()));
         return outcomes_of_shared_reply(
@@ -322,67 +221,20 @@ private:
     {
         const auto count = static_cast<qsizetype>(files.size());
         for (std::size_t index = 0; index < files.size(); ++index)
-            settle(
+            window_.settle(
                 files[index], std::move(outcomes[index]), reply_size / count + (index == 0 ? reply_size % count : 0));
     }
 
-    void settle(std::size_t sequence, ExtractionOutcome outcome, qsizetype reply_size)
-    {
-        Entry &entry = at(sequence);
-        entry.outcome = std::move(outcome);
-        entry.reply_size = reply_size;
-        waiting_reply_bytes_ += reply_size;
-    }
-
-    // Without an ExifTool, each file fails in its turn, for the reason the last one gave.
-    void fail_the_rest()
-    {
-        for (std::size_t sequence = first_unsent(); sequence != end_sequence(); ++sequence)
-            if (!at(sequence).outcome)
-                at(sequence).outcome = failed_outcome(start_problem_);
-        while (window_.size() < window_limit() && !source_ended_ && !stopped_) {
-            std::optional<DumpItem> item = source_.next();
-            if (!item) {
-                source_ended_ = true;
-                return;
-            }
-            const QString failure = item->failure.value_or(start_problem_);
-            window_.push_back({ std::move(*item), failed_outcome(failure) });
-        }
-    }
-
-    // Delivers the outcomes at the front of the window; whether it delivered any.
-    bool deliver_ready()
-    {
-        bool delivered = false;
-        while (!stopped_ && !window_.empty() && window_.front().outcome) {
-            const Entry entry = std::move(window_.front());
-            window_.pop_front();
-            ++first_sequence_;
-            waiting_reply_bytes_ -= entry.reply_size;
-            delivered = true;
-            stopped_ = !deliver_(entry.item, *entry.outcome);
-        }
-        return delivered;
-    }
-
-    FileSource &source_;
+    OutcomeWindow window_;
     ExifToolSessions &sessions_;
     std::size_t jobs_;
-    std::vector<std::size_t> commands_; // by session: commands in flight
-    std::vector<bool> listening_; // by session
-    std::vector<bool> can_start_; // by session: false once its ExifTool could not start
+    std::vector<std::size_t> commands_; // by slot: commands in flight
+    std::vector<bool> listening_; // by slot: whether its session's signals reach this feeder
+    std::vector<bool> can_start_; // by slot: false once its ExifTool could not start
     QString start_problem_; // why the last ExifTool that could not start did not
     std::deque<std::size_t> retries_; // the places of items to send again, each alone
-    const DeliverOutcome &deliver_;
-    std::deque<Entry> window_; // from the next item to deliver on, in order
-    std::size_t first_sequence_ = 0; // the place of the window's front among all items
-    std::size_t next_unsent_ = 0; // no item before this place waits to be sent (but retries_)
-    qsizetype waiting_reply_bytes_ = 0; // the reply_size of every outcome in the window
-    // Each command in flight, by session and id, to the places of its items.
+    // Each command in flight, by slot and id, to the places of its items.
     std::map<std::pair<std::size_t, CommandId>, std::vector<std::size_t>> sent_;
-    bool source_ended_ = false;
-    bool stopped_ = false;
     QEventLoop loop_;
 };
 
@@ -390,7 +242,7 @@ private:
 
 bool extract_in_order(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
 {
-    return Scheduler(source, sessions, jobs, deliver).run();
+    return ExifToolFeeder(source, sessions, jobs, deliver).run();
 }
 
 } // namespace kestrova

@@ -45,3 +45,13 @@ for path; do
 done
 printf '[%s]\n' "$objects")";
 }
+
+QByteArray photo_by_name()
+{
+    return R"(for last; do :; done
+case $last in *none*) return;; *empty*) echo '[]'; return;; esac
+case $last in *iso200*) iso=200;; *) iso=100;; esac
+case $last in *noartist*) artist=;; *) artist=',"EXIF:IFD0:Artist":"Zo\u00eb"';; esac
+case $last in *error*) e=',"ExifTool:Error":"File is empty"';; *) e=;; esac
+printf '[{"SourceFile":"%s","File:System:FileName":"%s","EXIF:ExifIFD:ISO":%s%s%s}]\n' "$last" "$last" $iso "$artist" "$e")";
+}

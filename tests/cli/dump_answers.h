@@ -20,3 +20,7 @@
 // but for a path holding "hang" it never answers, for "dies" it ends, for "warns" it also writes
 // a warning to standard error, and for "renamed" it names another file.
 [[nodiscard]] QByteArray an_object_for_each_path();
+// A photo's tags, by the path: ISO 200 for one holding "iso200", else 100; an Artist but for
+// "noartist"; ExifTool's Error tag too for "error"; no tags at all for "empty" and no reply for
+// "none".
+[[nodiscard]] QByteArray photo_by_name();

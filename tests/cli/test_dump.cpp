@@ -189,6 +189,25 @@ private slots:
         QTest::newRow("--find, the last one")
             << QByteArrayList { "--find=x", "--find", "", "a" } << finding("", { "a" });
         QTest::newRow("--find last") << QByteArrayList { "a", "--find" } << usage("option '--find' needs a text");
+        const auto comparing = [&](QByteArray other, QByteArrayList files, bool all = false) {
+            CommandLine line = dump(std::move(files));
+            line.compare = std::move(other);
+            line.all = all;
+            return line;
+        };
+        QTest::newRow("--compare OTHER") << QByteArrayList { "--compare", "a.jpg", "b.jpg" }
+                                         << comparing("a.jpg", { "b.jpg" });
+        QTest::newRow("--compare=OTHER, --all anywhere")
+            << QByteArrayList { "--all", "b.jpg", "--compare=\xff.jpg" } << comparing("\xff.jpg", { "b.jpg" }, true);
+        QTest::newRow("--compare takes a file like an option")
+            << QByteArrayList { "--compare", "-q", "b.jpg" } << comparing("-q", { "b.jpg" });
+        QTest::newRow("--compare, OTHER is no FILE") << QByteArrayList { "--compare", "a.jpg" } << usage("");
+        QTest::newRow("--compare last") << QByteArrayList { "b.jpg", "--compare" }
+                                        << usage("option '--compare' needs a file");
+        QTest::newRow("--compare with an empty name")
+            << QByteArrayList { "--compare=", "b.jpg" } << usage("option '--compare' needs a file");
+        QTest::newRow("--all alone") << QByteArrayList { "--all", "b.jpg" }
+                                     << usage("option '--all' goes with '--compare'");
         QTest::newRow("-- ends the options")
             << QByteArrayList { "--", "-qmljsdebugger=x.jpg", "--help" } << dump({ "-qmljsdebugger=x.jpg", "--help" });
         QTest::newRow("a lone dash is a file") << QByteArrayList { "-" } << dump({ "-" });
@@ -552,6 +571,109 @@ private slots:
         QCOMPARE(result.err, err);
     }
 
+    // --compare: each file's comparison with OTHER, the exit status as diff(1) gives it. Every
+    // file of the stand-in differs from every other in SourceFile and FileName, which are never
+    // counted.
+    void comparison_and_its_exit_status_data() const
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray same = "Compared with a.jpg: 0 different, 0 only in this file, 0 only in the other file\n\n";
+        const QByteArray changed = "Compared with a.jpg: 1 different, 0 only in this file, 1 only in the other file\n\n"
+                                   "--- EXIF ---\n< ExifIFD:ISO: 200\n> ExifIFD:ISO: 100\n> IFD0:Artist: Zoë\n\n";
+        const QByteArray unread = "--- Failed to extract metadata: ExifTool gave no reply ---\n";
+        QTest::newRow("the same but where they lie: 0")
+            << QByteArrayList { "--compare", "a.jpg", "b.jpg" } << same << 0 << QByteArray();
+        QTest::newRow("a changed and a removed tag: 1")
+            << QByteArrayList { "--compare", "a.jpg", "iso200-noartist.jpg" } << changed << 1 << QByteArray();
+        QTest::newRow("several files, one empty line between two")
+            << QByteArrayList { "--compare", "a.jpg", "b.jpg", "iso200-noartist.jpg", "c.jpg" }
+            << "==> b.jpg <==\n" + same + "==> iso200-noartist.jpg <==\n" + changed + "==> c.jpg <==\n" + same << 1
+            << QByteArray();
+        QTest::newRow("-q") << QByteArrayList { "-q", "--compare", "a.jpg", "iso200-noartist.jpg", "b.jpg" }
+                            << changed + same << 1 << QByteArray();
+        QTest::newRow("--all: the same tags and those of where a file lies")
+            << QByteArrayList { "--compare=a.jpg", "--all", "b.jpg" }
+            << same
+                + "--- File ---\n< System:FileName: b.jpg\n> System:FileName: a.jpg\n\n"
+                  "--- EXIF ---\n  ExifIFD:ISO: 100\n  IFD0:Artist: Zoë\n\n"
+                  "--- General ---\n< SourceFile: b.jpg\n> SourceFile: a.jpg\n\n"
+            << 0 << QByteArray();
+        QTest::newRow("--find: the tags it finds, the counts and status of all")
+            << QByteArrayList { "--compare", "a.jpg", "--find", "artist", "iso200-noartist.jpg" }
+            << QByteArray("Compared with a.jpg: 1 different, 0 only in this file, 1 only in the other file\n\n"
+                          "--- EXIF ---\n> IFD0:Artist: Zoë\n\n")
+            << 1 << QByteArray();
+        QTest::newRow("no metadata: a file without tags")
+            << QByteArrayList { "--compare", "a.jpg", "empty.jpg" }
+            << QByteArray("Compared with a.jpg: 0 different, 0 only in this file, 2 only in the other file\n\n"
+                          "--- EXIF ---\n> ExifIFD:ISO: 100\n> IFD0:Artist: Zoë\n\n")
+            << 1 << QByteArray();
+        QTest::newRow("a file that cannot be read, in its place: 2")
+            << QByteArrayList { "--compare", "a.jpg", "iso200-noartist.jpg", "none.jpg", "b.jpg" }
+            << "==> iso200-noartist.jpg <==\n" + changed + "==> none.jpg <==\n" + unread + "\n==> b.jpg <==\n" + same
+            << 2 << QByteArray("kestrova-dump: none.jpg: ExifTool gave no reply\n");
+        QTest::newRow("a file read in part: compared, 2")
+            << QByteArrayList { "--compare", "a.jpg", "error.jpg" }
+            << same + "--- Failed to extract metadata: File is empty ---\n\n"
+            << 2 << QByteArray("kestrova-dump: error.jpg: File is empty\n");
+        QTest::newRow("OTHER read in part: compared, 2")
+            << QByteArrayList { "--compare", "error.jpg", "iso200.jpg" }
+            << QByteArray("Compared with error.jpg: 1 different, 0 only in this file, 0 only in the other file\n\n"
+                          "> --- Failed to extract metadata: File is empty ---\n\n"
+                          "--- EXIF ---\n< ExifIFD:ISO: 200\n> ExifIFD:ISO: 100\n\n")
+            << 2 << QByteArray("kestrova-dump: error.jpg: File is empty\n");
+        QTest::newRow("OTHER cannot be read: its failure, no file read, 2")
+            << QByteArrayList { "--compare", "none.jpg", "a.jpg", "b.jpg" } << "==> none.jpg <==\n" + unread << 2
+            << QByteArray("kestrova-dump: none.jpg: ExifTool gave no reply\n");
+        QTest::newRow("OTHER a folder: 2")
+            << QByteArrayList { "--compare", ".", "a.jpg" }
+            << QByteArray("--- Failed to extract metadata: it is a folder, and --compare takes one file ---\n") << 2
+            << QByteArray("kestrova-dump: .: it is a folder, and --compare takes one file\n");
+        QTest::newRow("a usage error: 2") << QByteArrayList { "--all", "a.jpg" } << QByteArray() << 2
+                                          << QByteArray("kestrova-dump: option '--all' goes with '--compare'\nusage: "
+                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] "
+                                                        "[--version] [--] FILE...\n       kestrova-dump --compare "
+                                                        "OTHER [--all] [OPTION...] [--] FILE...\n");
+    }
+    void comparison_and_its_exit_status() const
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArray, out);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        const StandInExifTool exiftool(stay_open_body(photo_by_name()));
+        const Dump result = dump(exiftool.program(), arguments);
+        QCOMPARE(result.out, out);
+        QCOMPARE(result.err, err);
+        QCOMPARE(result.status, status);
+    }
+
+    // OTHER is read once, however many files, alone or side by side, and before any of them.
+    void the_other_file_is_read_once_data() const
+    {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<int>("compared");
+        QTest::newRow("one file") << QByteArrayList { "b.jpg" } << 1;
+        QTest::newRow("six files, two ExifTools")
+            << QByteArrayList { "--jobs", "2", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "iso200.jpg" } << 6;
+    }
+    void the_other_file_is_read_once() const
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(int, compared);
+        const StandInExifTool exiftool(stay_open_body(photo_by_name()));
+        const Dump result = dump(exiftool.program(), QByteArrayList { "-q", "--compare", "a.jpg" } + files);
+        QCOMPARE(result.status, files.contains("iso200.jpg") ? 1 : 0);
+        const QList<QByteArray> commands = exiftool.file("commands").split('\n');
+        QCOMPARE(commands.count("a.jpg"), 1);
+        QCOMPARE(commands.count("b.jpg"), 1);
+        QVERIFY(commands.indexOf("a.jpg") < commands.indexOf("b.jpg"));
+        QCOMPARE(result.out.count("Compared with a.jpg: "), compared);
+    }
+
     // Never one file's text of several, as if it were the named file's, alone or among others.
     void a_reply_for_several_files_fails_the_name_data() const
     {
@@ -584,6 +706,8 @@ private slots:
             QTest::addRow("several files, room for %lld bytes", room) << QByteArrayList { "a.jpg", "b.jpg" } << room;
             QTest::addRow("--help, room for %lld bytes", room) << QByteArrayList { "--help" } << room;
             QTest::addRow("--version, room for %lld bytes", room) << QByteArrayList { "--version" } << room;
+            QTest::addRow("--compare, room for %lld bytes", room)
+                << QByteArrayList { "--compare", "a.jpg", "b.jpg", "c.jpg" } << room;
         }
     }
     void write_errors() const

@@ -121,6 +121,41 @@ def blocks(text):
     return order, content
 
 
+# The tags that differ between any two files, as namespace and tag.
+FILE_SYSTEM_TAGS = {("File", f"System:{name}") for name in (
+    "FileName", "Directory", "FileModifyDate", "FileAccessDate", "FileInodeChangeDate", "FilePermissions")} \
+    | {("General", "SourceFile")}
+
+
+def comparison(this_text, other_text, other_name, all_tags=False):
+    """The text of --compare, made here from the two files' own texts (in which no value may span
+    lines)."""
+    def tags(text):
+        order, content = blocks(text)
+        return order, {ns: dict(line.split(": ", 1) for line in lines) for ns, lines in content.items()}
+
+    this_order, this = tags(this_text)
+    other_order, other = tags(other_text)
+    counts, shown = [0, 0, 0], []
+    for ns in sorted(dict.fromkeys(this_order + other_order), key=sort_key):
+        mine, theirs, lines = this.get(ns, {}), other.get(ns, {}), []
+        for tag in sorted(mine.keys() | theirs.keys(), key=str.encode):
+            value, other_value = mine.get(tag), theirs.get(tag)
+            if value == other_value:
+                lines += [f"  {tag}: {value}"] if all_tags else []
+                continue
+            file_system = (ns, tag) in FILE_SYSTEM_TAGS
+            if not file_system:
+                counts[0 if None not in (value, other_value) else 1 if other_value is None else 2] += 1
+            if all_tags or not file_system:
+                lines += [f"< {tag}: {value}"] if value is not None else []
+                lines += [f"> {tag}: {other_value}"] if other_value is not None else []
+        if lines:
+            shown.append("\n".join([f"--- {ns} ---", *lines]) + "\n\n")
+    return (f"Compared with {other_name}: {counts[0]} different, {counts[1]} only in this file, {counts[2]} only in "
+            "the other file\n\n" + "".join(shown))
+
+
 def alive(pid):
     """Whether the process runs (a zombie does not)."""
     try:
@@ -232,6 +267,48 @@ class TestDump(unittest.TestCase):
         status, out, _ = dump("-q", "--find", "filetype", image, photo)
         self.assertEqual((status, out), (0, "--- File ---\nFileType: PNG\nFileTypeExtension: png\n"
                                             "--- File ---\nFileType: JPEG\nFileTypeExtension: jpg\n"))
+
+    def test_compare(self):
+        """--compare: a photo, a copy of it, and a copy with a changed and a removed tag, made with
+        ExifTool; the text and the exit statuses 0, 1 and 2, one file alone and several."""
+        photo, missing = self.paths["photo.jpg"], self.paths["missing.jpg"]
+        folder = os.path.join(self.tmp.name, "compared")
+        os.makedirs(folder)
+        same, edited = os.path.join(folder, "same.jpg"), os.path.join(folder, "edited.jpg")
+        shutil.copy(photo, same)
+        subprocess.run(["exiftool", "-q", "-q", "-o", edited, "-Model=KV-2", "-Artist=", photo], check=True)
+        for path in (same, edited):
+            samples.settle_access_time(path)
+        alone = {path: dump(path)[1] for path in (photo, same, edited)}
+        nothing = f"Compared with {photo}: 0 different, 0 only in this file, 0 only in the other file\n\n"
+        self.assertEqual(dump("--compare", photo, same), (0, nothing, ""))
+        self.assertEqual(comparison(alone[same], alone[photo], photo), nothing)
+
+        status, out, err = dump("--compare", photo, edited)
+        self.assertEqual((status, out, err), (1, comparison(alone[edited], alone[photo], photo), ""))
+        self.assertIn(" only in this file, 1 only in the other file\n\n", out)
+        self.assertIn("\n< IFD0:Model: KV-2\n> IFD0:Model: KV-1\n", out)
+        self.assertIn(f"\n> IFD0:Artist: {samples.ARTIST}\n", out)
+        self.assertEqual(dump("--all", f"--compare={photo}", edited),
+                         (1, comparison(alone[edited], alone[photo], photo, all_tags=True), ""))
+        # --find: the tags it finds, under the counts of all.
+        counts = comparison(alone[photo], alone[edited], edited).split("\n", 1)[0]
+        self.assertEqual(dump("--compare", edited, "--find", "model", photo),
+                         (1, f"{counts}\n\n--- EXIF ---\n< IFD0:Model: KV-1\n> IFD0:Model: KV-2\n\n", ""))
+
+        # Several files, one of them missing: each in its place, one empty line between two.
+        failure = dump(missing)[1]
+        for jobs in ("1", "2"):
+            with self.subTest(jobs=jobs):
+                status, out, err = dump("--jobs", jobs, "--compare", photo, same, edited, missing, photo)
+                self.assertEqual(status, 2)
+                self.assertEqual(out, f"==> {same} <==\n{nothing}==> {edited} <==\n"
+                                      f"{comparison(alone[edited], alone[photo], photo)}==> {missing} <==\n{failure}\n"
+                                      f"==> {photo} <==\n{nothing}")
+                self.assertEqual(err, f"kestrova-dump: {missing}: {failure[32:-5]}\n")
+        status, out, err = dump("--compare", missing, photo, edited)
+        self.assertEqual((status, out, err), (2, f"==> {missing} <==\n{failure}",
+                                              f"kestrova-dump: {missing}: {failure[32:-5]}\n"))
 
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
@@ -393,10 +470,10 @@ class TestDump(unittest.TestCase):
         status, out, err = dump()
         self.assertEqual((status, out), (2, ""))
         self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] "
-                              "FILE...\n")
+                              "FILE...\n       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n")
         status, out, err = dump("--bogus")
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err.count("\n"), 2)
+        self.assertEqual(err.count("\n"), 3)
         status, out, _ = dump("--help")
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith("usage: kestrova-dump"))
