@@ -1,7 +1,7 @@
 #include "cli/file_source.h"
 
 #include "cli/platform.h"
-#include "exiftool/own_pipes.h"
+#include "exiftool/extraction.h"
 
 namespace kestrova {
 namespace {
@@ -59,7 +59,7 @@ std::optional<DumpItem> FileSource::next()
                 continue;
             }
             // One that cannot be examined goes to ExifTool, which says why it cannot read it.
-            const std::optional<QByteArray> identity = examine_path(argument).directory;
+            const std::optional<QByteArray> identity = examine_path(argument).folder();
             if (!identity)
                 return file_item(argument);
             if (std::optional<DumpItem> failure = enter(argument, *identity))
@@ -67,19 +67,19 @@ std::optional<DumpItem> FileSource::next()
             continue;
         }
         Folder &folder = folders_.back();
-        if (folder.next == folder.names.size()) {
+        if (folder.next == folder.entries.size()) {
             folders_.pop_back();
             continue;
         }
-        const QByteArray name = folder.names[folder.next++]; // a copy: entering a folder moves `folder`
+        const QByteArray name = folder.entries[folder.next++].name; // a copy: entering a folder moves `folder`
         const QByteArray path = folder.prefix + name;
         const Examined examined = examine_path(path);
         if (recursive_ && !name.startsWith('.') && !examined.problem.isEmpty())
             return DumpItem { path, QStringLiteral("could not read the folder: ") + examined.problem };
-        if (examined.directory) {
+        if (const std::optional<QByteArray> identity = examined.folder()) {
             if (!recursive_ || name.startsWith('.'))
                 continue;
-            if (std::optional<DumpItem> failure = enter(path, *examined.directory))
+            if (std::optional<DumpItem> failure = enter(path, *identity))
                 return failure;
         } else if (reads_in_folders(name, types_)) {
             return file_item(path);
@@ -94,10 +94,10 @@ std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArr
     read_.insert(identity);
     if (!types_problem_.isEmpty())
         return DumpItem { path, types_problem_ };
-    DirectoryNames listing = read_directory(path);
+    FolderEntries listing = read_folder(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
-    folders_.push_back({ folder_prefix(path), std::move(listing.names) });
+    folders_.push_back({ folder_prefix(path), std::move(listing.entries) });
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exiftool/file_path.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QSet>
@@ -48,7 +50,7 @@ public:
 private:
     struct Folder {
         QByteArray prefix; // its path and a separator
-        QByteArrayList names;
+        QList<FolderEntry> entries;
         qsizetype next = 0;
     };
     // Starts reading a folder not read before: nothing, or the failure that stands in for its

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metadata/detailed_reply.h"
-#include "metadata/json_value.h"
+#include "metadata/json_reader.h"
 #include "metadata/tree_rows.h"
 
 #include <string>
