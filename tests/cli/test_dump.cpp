@@ -936,6 +936,8 @@ private slots:
         QTest::newRow("one ExifTool, IDs and raw values") << QByteArray("1") << QByteArrayList { "--ids", "--raw" };
         QTest::newRow("two side by side, raw values, whole")
             << QByteArray("2") << QByteArrayList { "--raw", "--whole" };
+        QTest::newRow("two side by side, whole values alone: no -l -H")
+            << QByteArray("2") << QByteArrayList { "--whole" };
     }
     void files_share_commands_of_the_real_exiftool() const
     {
