@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QFont>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -50,6 +51,8 @@ public:
         switch (role) {
         case cell_sign_role:
             return column == 0 && differs ? difference_sign.toString() : QVariant();
+        case framed_current_cell_role:
+            return true;
         case Qt::FontRole:
             if (column > 0 && differs && has_value(column)) {
                 QFont bold;
@@ -191,6 +194,17 @@ QString CellTextDelegate::displayText(const QVariant &value, const QLocale &loca
     QString shown = bidi_controls_shown(bounded_text(value.toString(), cell_character_limit, cell_line_limit));
     shown.replace(u'\n', QChar::LineSeparator);
     return shown;
+}
+
+void CellTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!option.state.testFlag(QStyle::State_HasFocus) || !index.data(framed_current_cell_role).toBool())
+        return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::HighlightedText));
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void CellTextDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -33,19 +33,23 @@ namespace kestrova {
 
 // The role of a sign that a cell shows before its text (compared_items' mark of a difference).
 inline constexpr int cell_sign_role = Qt::UserRole + 1;
+// The role that tells whether a row's current cell is framed, as where its cells hold different
+// things to take (compared_items' tags); the selection covers the row whole.
+inline constexpr int framed_current_cell_role = Qt::UserRole + 2;
 
 // Lets each status row of `tree` (a top-level row without children: "No metadata found.", the
 // error) span both columns, so that the 300-pixel "Tag" column does not cut its text off.
 void span_status_rows(QTreeWidget &tree);
 
-// Paints and measures each cell from its bounded text, after its sign if it has one, and shows
-// the text of a cell that does not show it whole (cut, or wider than the cell) in a tooltip. The
-// item keeps its full text.
+// Paints and measures each cell from its bounded text, after its sign if it has one, and frames
+// the current cell where its row asks for it; shows the text of a cell that does not show it
+// whole (cut, or wider than the cell) in a tooltip. The item keeps its full text.
 class CellTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     [[nodiscard]] QString displayText(const QVariant &value, const QLocale &locale) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 

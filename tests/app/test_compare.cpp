@@ -549,6 +549,22 @@ private slots:
         QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
     }
 
+    // Tab goes through the bar as it is laid out, above the tree.
+    void tab_order_while_comparing() const
+    {
+        Folder folder;
+        folder.choose("b.jpg");
+        folder.compare_with("a.jpg");
+        folder.window.findChild<QWidget *>("select_button")->setFocus();
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(
+            order, (QStringList { "compare_all_tags", "compare_close", "result_tree", "help_button", "copy_button" }));
+    }
+
     // The counts line is a notification, shown again at each comparison so that it is heard.
     void the_counts_are_heard() const
     {

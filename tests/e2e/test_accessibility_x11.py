@@ -186,7 +186,7 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.assertEqual([(item.getRoleName(), item.name) for item in items],
                          [("menu item", "Copy"), ("menu item", "Copy Value"), ("menu item", "Copy All"),
                           ("separator", ""), ("menu item", "Find…"), ("separator", ""), ("menu item", "Next File"),
-                          ("menu item", "Previous File")])
+                          ("menu item", "Previous File"), ("separator", ""), ("menu item", "Compare With…")])
         # "Copy All", pressed through its action, as a screen reader does.
         self.session.set_clipboard("nothing copied yet")
         copy_all = items[2]
