@@ -549,12 +549,14 @@ void ExifViewerApp::compare_with_previous_file()
 
 void ExifViewerApp::start_comparison(const FilePath &other_path, ExtractionOutcome other)
 {
-    TreePlace place = with_current_row(*result_tree, {});
+    TreePlace place = with_current_row(*result_tree, { find_bar_->user_expansion(), {}, 0 });
     compare_bar_->start(other_path, std::move(other));
     show_rows(std::move(shown_));
-    // Every group open: the differences are what there is to see.
-    result_tree->expandAll();
-    place.expanded = expanded_groups(*result_tree);
+    // Every group of a comparison open: the differences are what there is to see.
+    if (compare_bar_->shown() != nullptr) {
+        result_tree->expandAll();
+        place.expanded = expanded_groups(*result_tree);
+    }
     restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(place)));
     result_tree->setFocus();
 }

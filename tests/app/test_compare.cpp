@@ -446,11 +446,13 @@ private slots:
     {
         Folder folder;
         folder.choose("b.jpg");
+        folder.row("EXIF")->setExpanded(true);
         folder.compare_with("d.jpg");
         QVERIFY(folder.bar()->isVisible());
         QCOMPARE(folder.counts()->text(),
             QString("Comparison with d.jpg failed: the other file could not be read (File is empty)"));
         QCOMPARE(picture(folder.tree()), own_rows(b_reply));
+        QCOMPARE(expanded_groups(*folder.tree()), QSet<QString> { "EXIF" });
         QCOMPARE(header_labels(folder.tree()), (QStringList { "Tag", "Value" }));
         QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")), clipboard_text(outcome_of_reply(b_reply).rows));
     }
