@@ -75,9 +75,13 @@ class Events:
 
     def last_to_become(self, state, role):
         for event in reversed(self.heard):
-            if event.type == f"object:state-changed:{state}" and event.detail1 == 1 \
-                    and event.source.getRoleName() == role:
-                return event.source
+            if event.type != f"object:state-changed:{state}" or event.detail1 != 1:
+                continue
+            try:
+                if event.source.getRoleName() == role:
+                    return event.source
+            except GLib.Error:  # gone since, as the file dialog's parts are once it has closed
+                pass
         return None
 
 
