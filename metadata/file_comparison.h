@@ -50,6 +50,16 @@ struct ComparedTag {
     std::optional<TagRow> other_row; // none: not in the other file
     TagState state = TagState::Same;
     bool file_system = false; // one of file_system_tags
+
+    // Each file's value as its cell shows it, cut; none where the file lacks the tag.
+    [[nodiscard]] std::optional<QString> this_value() const
+    {
+        return this_row ? std::optional(this_row->value) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<QString> other_value() const
+    {
+        return other_row ? std::optional(other_row->value) : std::nullopt;
+    }
     bool operator==(const ComparedTag &) const = default;
 };
 
@@ -83,7 +93,7 @@ struct FileComparison {
     std::vector<ComparedStatus> statuses;
     std::vector<ComparedNamespace> namespaces;
     ComparisonCounts counts; // of the whole comparison, also when only a part of it is held
-    TagView view; // what was compared, and what its text shows
+    TagView view {}; // what was compared, and what its text shows
     bool operator==(const FileComparison &) const = default;
 };
 
@@ -112,6 +122,12 @@ struct FileComparison {
 // with any such tag, and every status; the counts stay those of the whole.
 [[nodiscard]] FileComparison shown_comparison(
     const FileComparison &comparison, bool all_tags, const TagFilter &filter = TagFilter());
+
+// Which of a comparison's rows `filter` leaves shown, as shown_rows tells it of one file's rows:
+// the tags that match, the namespaces with any, and every status; its top-level rows counted as
+// a RowPlace counts them. Over shown_comparison(comparison, all_tags), it shows what
+// shown_comparison(comparison, all_tags, filter) holds.
+[[nodiscard]] ShownRows shown_rows(const FileComparison &comparison, const TagFilter &filter);
 
 // "Compared with NAME: 24 different, 3 only in this file, 5 only in the other file".
 [[nodiscard]] QString counts_line(const ComparisonCounts &counts, QStringView other_name);
