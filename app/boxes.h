@@ -8,6 +8,8 @@ class QString;
 
 namespace kestrova {
 
+// The boxes the viewer opens: those that report the start-up probe.
+
 struct ProbeResult;
 
 // The box that reports a failed ExifTool probe: critical, no parent, plain text.
