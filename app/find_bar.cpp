@@ -98,7 +98,7 @@ void FindBar::close_bar()
 
 void FindBar::text_changed(const QString &text)
 {
-    TagFilter next(text);
+    TagFilter next(text, view_);
     if (next.words() == filter_.words())
         return;
     if (!filter_.is_on())
@@ -113,6 +113,12 @@ void FindBar::text_changed(const QString &text)
         expand_only(*tree_, groups);
     }
     keep_current_row_in_view();
+}
+
+void FindBar::set_view(const TagView &view)
+{
+    view_ = view;
+    filter_ = TagFilter(field_->text(), view_);
 }
 
 void FindBar::apply()

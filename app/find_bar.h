@@ -34,6 +34,8 @@ public:
     void close_bar();
 
     [[nodiscard]] const TagFilter &filter() const { return filter_; }
+    // Makes the filter look at the IDs and raw values that `view` shows, from the next apply.
+    void set_view(const TagView &view);
     // Filters the rows the tree shows now; to be called whenever the tree was given new rows.
     void apply();
 
@@ -58,6 +60,7 @@ private:
     QLineEdit *field_ = nullptr;
     CountLabel *count_ = nullptr;
     TagFilter filter_;
+    TagView view_;
     // The rows the tree does not hide, and the tags of each group that it does not hide within
     // it; none when it hides nothing (new rows hide nothing).
     std::optional<ShownRows> applied_;

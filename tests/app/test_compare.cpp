@@ -212,7 +212,8 @@ private slots:
     void the_menu_offers_a_comparison_once_a_file_is_shown() const
     {
         Folder folder;
-        const QStringList steps { "Copy All", "Find…", "Next File", "Previous File" };
+        const QStringList steps { "Copy All", "Find…", "Show Raw Values", "Show Tag IDs", "Next File",
+            "Previous File" };
         QCOMPARE(folder.menu(), steps);
         folder.choose("a.jpg");
         QCOMPARE(folder.menu(), steps + QStringList { "Compare With…" });
