@@ -333,20 +333,19 @@ void ExifViewerApp::step_file(FolderStep step)
 {
     if (shown_file_.is_empty() || extracting_)
         return;
-    const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
-    if (!neighbour) {
+    const std::variant<FolderNeighbour, NoNeighbour> found = folder_listing_.neighbour(shown_file_, step);
+    if (const auto *none = std::get_if<NoNeighbour>(&found)) {
         // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
-        folder_note_ = folder_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                            : QStringLiteral("First file in this folder"),
-            *select_button_, this);
+        folder_note_ = folder_note(no_neighbour_text(*none, step), *select_button_, this);
         return;
     }
+    const auto &neighbour = std::get<FolderNeighbour>(found);
     // The groups the user opened, not those a filter opened.
     held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
     held_place_ = with_current_row(*result_tree, std::move(held_place_));
     // The window may be gone when this returns: nothing may follow it.
-    show_file(neighbour->path, neighbour->place, held_place_);
+    show_file(neighbour.path, neighbour.place, held_place_);
 }
 
 void ExifViewerApp::open_argument(const FilePath &argument)

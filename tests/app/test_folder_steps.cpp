@@ -257,6 +257,38 @@ private slots:
         QCOMPARE(folder.runs().size(), 2);
     }
 
+    // A folder removed or renamed away since its file was shown: a step says so, and opens
+    // nothing; once it is back, steps go on.
+    void a_folder_that_can_no_longer_be_read_data() const
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("removed, Ctrl+Down") << true << int(Qt::Key_Down);
+        QTest::newRow("renamed away, Ctrl+Up") << false << int(Qt::Key_Up);
+    }
+    void a_folder_that_can_no_longer_be_read() const
+    {
+        QFETCH(bool, removed);
+        QFETCH(int, key);
+        Folder folder;
+        folder.choose("b.jpg");
+        const QString away = folder.dir.path() + "-away";
+        QVERIFY(QDir().rename(folder.dir.path(), away));
+        if (removed)
+            QVERIFY(QDir(away).removeRecursively());
+        QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(folder.note()->text(), QString("This folder can no longer be read"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(folder.note())->role(), QAccessible::Notification);
+        QCOMPARE(folder.shown(), QString("b.jpg"));
+        QCOMPARE(folder.runs(), QStringList { "b.jpg" });
+        if (removed)
+            return;
+        QVERIFY(QDir().rename(away, folder.dir.path()));
+        QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(folder.shown(), QString("a.jpg"));
+        QCOMPARE(folder.note(), nullptr);
+    }
+
     void the_tooltip_says_where_the_file_stands() const
     {
         Folder folder;
