@@ -58,6 +58,8 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     field_->setAccessibleDescription(field_description);
     field_->setClearButtonEnabled(true);
     field_->installEventFilter(this);
+    // Escape in the tree acts as in the field while the bar is open.
+    tree_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &FindBar::text_changed);
 
     count_ = new CountLabel;
@@ -185,17 +187,20 @@ TreePlace FindBar::place_to_restore(TreePlace place)
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != field_ || event->type() != QEvent::KeyPress)
+    if ((watched != field_ && watched != tree_) || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
+    if (watched == tree_) {
+        if (key->key() != Qt::Key_Escape || isHidden())
+            return false;
+        escape();
+        return true;
+    }
     switch (key->key()) {
     case Qt::Key_Escape:
-        if (field_->text().isEmpty())
-            close_bar();
-        else
-            field_->clear();
+        escape();
         return true;
     case Qt::Key_Down:
     case Qt::Key_Return:
@@ -205,6 +210,14 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void FindBar::escape()
+{
+    if (field_->text().isEmpty())
+        close_bar();
+    else
+        field_->clear();
 }
 
 void FindBar::focus_first_shown_tag()
@@ -228,13 +241,13 @@ void FindBar::focus_first_shown_tag()
 void FindBar::keep_current_row_in_view()
 {
     const QModelIndex current = tree_->currentIndex();
-    if (!current.isValid())
-        return;
     const QModelIndex row = current.siblingAtColumn(0);
-    if (tree_->isRowHidden(row.row(), row.parent())
+    // Without a row to keep in view, the rows the text shows are read from the first.
+    if (!current.isValid() || tree_->isRowHidden(row.row(), row.parent())
         || (row.parent().isValid() && tree_->isRowHidden(row.parent().row(), {})))
-        return;
-    tree_->scrollTo(current);
+        tree_->scrollToTop();
+    else
+        tree_->scrollTo(current);
 }
 
 } // namespace kestrova

@@ -21,8 +21,10 @@ class CountLabel;
 // The one-line find bar above the result tree. As one types, the tree shows only the rows that
 // the text's words match (TagFilter), the others hidden in place, and the bar says how many tags
 // are shown. While a filter is on every shown group is expanded; when it goes, the groups the
-// user had expanded return. The current row stays current and in view. Its parts are found by
-// their object names ("find_bar", "find_field", "find_count", "find_close").
+// user had expanded return. The current row stays current and in view; when the filter hides it,
+// the view shows the first rows shown. Escape in the field or, while the bar is open, in the tree
+// clears the text, then closes the bar. Its parts are found by their object names ("find_bar",
+// "find_field", "find_count", "find_close").
 class FindBar : public QWidget {
 public:
     // `rows` gives the rows that `tree` shows, one item for each, in order.
@@ -50,6 +52,8 @@ protected:
 
 private:
     void text_changed(const QString &text);
+    // Clears the text, or closes the bar when it has none.
+    void escape();
     void focus_first_shown_tag();
     void keep_current_row_in_view();
 

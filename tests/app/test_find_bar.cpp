@@ -172,19 +172,33 @@ private slots:
         QCOMPARE(announced->text(QAccessible::Name), count);
     }
 
-    // Escape clears the text, then closes the bar; closing clears the filter, by key or button.
+    // Escape, in the field or in the tree, clears the text, then closes the bar; closing clears
+    // the filter, by key or button.
+    void escape_clears_then_closes_data() const
+    {
+        QTest::addColumn<QString>("in");
+        QTest::newRow("in the field") << "find_field";
+        QTest::newRow("in the tree") << "result_tree";
+    }
     void escape_clears_then_closes() const
     {
+        QFETCH(QString, in);
         Window shown;
         shown.find("iso");
-        QTest::keyClick(shown.field(), Qt::Key_Escape);
+        QWidget *focus = shown.widget(qPrintable(in));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
         QCOMPARE(shown.field()->text(), QString());
         QVERIFY(shown.bar()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focus);
         QCOMPARE(visible_rows(shown.tree()), (QStringList { "File", "EXIF", "General", "MakerNotes" }));
         QCOMPARE(shown.count(), QString());
-        QTest::keyClick(shown.field(), Qt::Key_Escape);
+        QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(shown.bar()->isHidden());
         QCOMPARE(QApplication::focusWidget(), shown.tree());
+        // Closed, the bar leaves Escape in the tree alone.
+        QTest::keyClick(shown.tree(), Qt::Key_Escape);
+        QVERIFY(shown.bar()->isHidden());
 
         shown.find("iso");
         QTest::mouseClick(shown.widget("find_close"), Qt::LeftButton);
@@ -256,6 +270,36 @@ private slots:
         shown.find("250");
         QCOMPARE(tree->currentItem(), row);
         QVERIFY(in_view());
+    }
+
+    // When the text hides the current row, a group's heading or a tag, the view shows the first
+    // rows shown, not the rows about where the current one stood.
+    void a_hidden_current_row_shows_the_first_rows_data() const
+    {
+        QTest::addColumn<QString>("tag"); // the current row's, empty for the heading
+        QTest::newRow("a group's heading") << "";
+        QTest::newRow("a tag") << "Other5";
+    }
+    void a_hidden_current_row_shows_the_first_rows() const
+    {
+        QFETCH(QString, tag);
+        QByteArray reply = R"([{"File:FileType":"JPEG")";
+        for (int i = 0; i < 300; ++i)
+            reply += QStringLiteral(R"(,"MakerNotes:Tag%1":"v%1")").arg(i).toUtf8();
+        for (int i = 0; i < 10; ++i)
+            reply += QStringLiteral(R"(,"XMP:Other%1":"w%1")").arg(i).toUtf8();
+        Window shown(reply + "}]");
+        QTreeWidget *tree = shown.tree();
+        tree->expandAll();
+        QTreeWidgetItem *xmp = tree->findItems("XMP", Qt::MatchExactly).front();
+        QTreeWidgetItem *current = tag.isEmpty() ? xmp : xmp->child(5);
+        tree->setCurrentItem(current);
+        tree->scrollToItem(current);
+        shown.find("tag1");
+        QCOMPARE(shown.count(), QString("111 of 311 tags"));
+        QCOMPARE(tree->currentItem(), current);
+        const QTreeWidgetItem *first = tree->findItems("MakerNotes", Qt::MatchExactly).front();
+        QCOMPARE(tree->visualItemRect(first).top(), 0);
     }
 
     // A new file's rows are filtered at once; a status row always shows.
