@@ -1,8 +1,8 @@
 // The find bar's cost in the window, on Qt's offscreen platform, on the 96,712-row tree of a 20 MB
-// reply and on a photo's 400 rows: a new text in its field until the tree is painted again; and
-// typing, keys coming at their own pace whatever the window is doing, as a keyboard's do: from
-// each key to the field painted with its letter, and from the last of four quick keys to the
-// tree painted with their filter.
+// reply and on a photo's 400 rows: a new text in its field filtered at once until the tree is
+// painted again; and typing, keys coming at their own pace whatever the window is doing, as a
+// keyboard's do: from each key to the field painted with its letter, and from the last key to the
+// tree painted with the text's filter.
 //   find_timing [RUNS]
 #include "app/exif_viewer_app.h"
 #include "app/find_bar.h"
@@ -142,11 +142,10 @@ struct Times {
     double painted = 0; // and the tree's rows painted
 };
 
-// The times from `before` in the field to `after`, the tree then being given the event loop until
-// it shows `after`; the medians of `runs`.
+// The times from `before` in the field to `after`, filtered at once, without the pause that
+// typing waits for; the medians of `runs`.
 Times filter_ms(const Window &shown, const QString &before, const QString &after, int runs)
 {
-    const QStringList words = TagFilter(after).words();
     std::vector<double> filtered, painted;
     for (int i = 0; i < runs; ++i) {
         shown.field->setText(before);
@@ -154,8 +153,7 @@ Times filter_ms(const Window &shown, const QString &before, const QString &after
         QElapsedTimer timer;
         timer.start();
         shown.field->setText(after);
-        while (shown.bar->filter().words() != words)
-            QCoreApplication::processEvents();
+        shown.bar->apply();
         (void)shown.tree->indexAt(QPoint(0, 0)); // lays the rows out, as painting would first
         filtered.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         shown.tree->viewport()->repaint();

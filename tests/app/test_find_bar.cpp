@@ -2,6 +2,7 @@
 // count, its keys, the groups and the current row kept, the filter kept for a new file, and
 // copying the shown rows.
 #include "app/exif_viewer_app.h"
+#include "app/find_bar.h"
 #include "metadata/outcome.h"
 #include "stand_in_exiftool_posix.h"
 #include "window_parts.h"
@@ -59,6 +60,29 @@ QStringList visible_rows(const QTreeWidget *tree)
 
 QStringList open_groups(const QTreeWidget *tree) { return visible_rows(tree).filter(QRegularExpression("^\\+")); }
 
+// Calls `seen` whenever `watched` receives an event of `type`, while it lives.
+class EventLog : public QObject {
+public:
+    EventLog(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : type_(type)
+        , seen_(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 // The window, shown and active (keys reach only an active window).
 struct Window {
     explicit Window(const char *reply = photo_reply)
@@ -81,6 +105,7 @@ struct Window {
         field()->selectAll();
         QTest::keyClick(field(), Qt::Key_Backspace);
         QTest::keyClicks(field(), text);
+        QVERIFY(QTest::qWaitFor([this] { return !static_cast<FindBar *>(bar())->is_filtering(); }));
     }
     // The texts of the tree's menu, opened below its rows, after `choose` was triggered there.
     QStringList menu(const QString &choose = {}) const
@@ -250,6 +275,28 @@ private slots:
         QCOMPARE(shown.tree()->currentItem()->text(0), QString("Canon:Lens"));
     }
 
+    // The field paints a letter before the filter runs, and the keys that come before it has run
+    // make one filter of the latest text; Enter goes to its first tag however quickly it follows.
+    void typing_stays_ahead_of_the_filter() const
+    {
+        Window shown(long_reply(300).constData());
+        QStringList seen;
+        EventLog log(shown.field(), QEvent::Paint, [&] { seen << "painted " + shown.field()->text(); });
+        EventLog counts(shown.widget("find_count"), QEvent::Show, [&] { seen << "filtered: " + shown.count(); });
+        shown.find("");
+        seen.clear();
+        QTest::keyClick(shown.field(), Qt::Key_V);
+        QVERIFY(QTest::qWaitFor([&] { return !seen.filter("filtered").isEmpty(); }));
+        QCOMPARE(seen.first(), QString("painted v"));
+        QCOMPARE(seen.filter("filtered"), QStringList { "filtered: 300 of 301 tags" });
+
+        seen.clear();
+        QTest::keyClicks(shown.field(), "25");
+        QTest::keyClick(shown.field(), Qt::Key_Return);
+        QCOMPARE(shown.tree()->currentItem()->text(0), QString("Tag25"));
+        QCOMPARE(seen.filter("filtered"), QStringList { "filtered: 11 of 301 tags" });
+    }
+
     void the_current_row_stays_current_and_in_view() const
     {
         Window shown(long_reply(300).constData());
@@ -327,8 +374,15 @@ private slots:
 
     // A step to the next file keeps the filter, the groups it shows open and the current row; the
     // user's own groups return when it goes.
+    void the_filter_across_a_step_data() const
+    {
+        QTest::addColumn<bool>("at_once");
+        QTest::newRow("once the rows are filtered") << false;
+        QTest::newRow("as soon as typed") << true;
+    }
     void the_filter_across_a_step() const
     {
+        QFETCH(bool, at_once);
         QTemporaryDir folder;
         const auto add = [&](const char *name, const QByteArray &reply) {
             QFile file(folder.filePath(name));
@@ -340,9 +394,17 @@ private slots:
         Window shown("[]");
         shown.window.open_argument(folder.filePath("a.jpg"));
         shown.tree()->topLevelItem(0)->setExpanded(true); // File
-        shown.find("iso");
-        QCOMPARE(open_groups(shown.tree()), QStringList { "+EXIF" });
-        shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+        if (at_once) {
+            // The step comes before the filter has run: the new file's rows show the text.
+            shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+            QTest::keySequence(shown.tree(), QKeySequence::Find);
+            QTest::keyClicks(shown.field(), "iso");
+            QVERIFY(static_cast<FindBar *>(shown.bar())->is_filtering());
+        } else {
+            shown.find("iso");
+            QCOMPARE(open_groups(shown.tree()), QStringList { "+EXIF" });
+            shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+        }
         QTest::keyClick(shown.field(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(visible_rows(shown.tree()),
             (QStringList { "+EXIF", "  ExifIFD:ISO = 200", "+MakerNotes", "  Canon:ISOSpeed = Auto" }));
