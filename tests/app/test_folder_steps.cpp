@@ -23,13 +23,16 @@ using namespace kestrova;
 
 namespace {
 
-// An ExifTool reply for a photo taken at `iso`, with many EXIF tags so that the tree scrolls.
-QByteArray photo(int iso)
+// An ExifTool reply for a photo taken at `iso`, with many EXIF tags so that the tree scrolls, and
+// `more` tags ("Group:Tag":value, each followed by a comma).
+QByteArray photo(int iso, const QByteArray &more = {})
 {
-    QByteArray reply = R"([{"File:FileType":"JPEG",)";
+    QByteArray reply = R"([{"File:FileType":"JPEG",)" + more;
     for (int i = 0; i < 40; ++i)
         reply += QStringLiteral(R"("EXIF:IFD0:Tag%1":"v%1",)").arg(i, 2, 10, QChar(u'0')).toUtf8();
-    return reply + R"("EXIF:ExifIFD:ISO":)" + QByteArray::number(iso) + R"(,"XMP:XMP-dc:Title":"t"}])";
+    if (iso > 0)
+        reply += R"("EXIF:ExifIFD:ISO":)" + QByteArray::number(iso) + ",";
+    return reply + R"("XMP:XMP-dc:Title":"t"}])";
 }
 
 // The window, shown and active, over a folder whose files hold ExifTool's reply for each: the
@@ -213,6 +216,49 @@ private slots:
         folder.choose("b.jpg");
         QVERIFY(!folder.row("EXIF")->isExpanded());
         QCOMPARE(tree->currentItem(), nullptr);
+    }
+
+    // A file without the held row has the first tag of that name in another group made current
+    // in its stead (the camera keeps the ISO elsewhere), opened for it; a file with neither keeps
+    // the view at the same first row. The held row stays held: the next file with it has it
+    // current again, and the group opened for its stand-in closed.
+    void a_file_without_the_held_row() const
+    {
+        Folder folder;
+        folder.add(
+            "b.jpg", photo(0, R"("MakerNotes:Canon:BaseISO":100,"MakerNotes:Canon:ISO":200,"XMP:XMP-exif:ISO":250,)"));
+        QByteArray thumbnail; // rows enough after the first shown for the view to reach it
+        for (int i = 0; i < 40; ++i)
+            thumbnail += QStringLiteral(R"("EXIF:IFD1:Thumb%1":%1,)").arg(i).toUtf8();
+        folder.add("c.png", photo(0, thumbnail));
+        folder.add("d.jpg", photo(400, R"("MakerNotes:Canon:BaseISO":400,)"));
+        folder.choose("a.jpg");
+        QTreeWidget *tree = folder.tree();
+        tree->setFocus();
+        folder.row("EXIF")->setExpanded(true);
+        tree->setCurrentItem(folder.row("EXIF", "ExifIFD:ISO"));
+        tree->scrollToItem(tree->currentItem(), QAbstractItemView::PositionAtCenter);
+        const int top = tree->visualItemRect(tree->currentItem()).top();
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem(), folder.row("MakerNotes", "Canon:ISO"));
+        QVERIFY(folder.row("MakerNotes")->isExpanded());
+        QVERIFY(!folder.row("XMP")->isExpanded());
+        const QTreeWidgetItem *first = tree->itemAt(0, 0);
+        const QStringList first_row { first->parent()->text(0), first->text(0) };
+        QCOMPARE(first_row.first(), QString("EXIF"));
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(folder.shown(), QString("c.png"));
+        QCOMPARE(tree->currentItem(), nullptr);
+        first = tree->itemAt(0, 0);
+        QCOMPARE((QStringList { first->parent()->text(0), first->text(0) }), first_row);
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem(), folder.row("EXIF", "ExifIFD:ISO"));
+        QCOMPARE(tree->currentItem()->text(1), QString("400"));
+        QCOMPARE(tree->visualItemRect(tree->currentItem()).top(), top);
+        QVERIFY(!folder.row("MakerNotes")->isExpanded());
     }
 
     void the_ends_of_the_folder_data() const
