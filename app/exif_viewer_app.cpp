@@ -15,6 +15,7 @@
 #include "app/exif_viewer_app.h"
 
 #include "app/find_bar.h"
+#include "app/fixed_window.h"
 #include "app/notification_label.h"
 #include "app/shown_text.h"
 #include "app/window_input.h"
@@ -132,6 +133,9 @@ std::optional<ExtractionOutcome> run_extraction_in_event_loop(
     });
 }
 
+// What the file label is, where its file's place in its folder is not known.
+const QString label_description = QStringLiteral("The file whose metadata is shown");
+
 // The space between the folder note and the widget it stands beside.
 constexpr int note_gap = 16;
 
@@ -160,6 +164,7 @@ ExifViewerApp::ExifViewerApp()
     setWindowIcon(QIcon(resource_path(QStringLiteral("Kestrova.ico"))));
     setWindowTitle(QStringLiteral("Kestrova (v%1)").arg(version_major));
     setFixedSize(800, 700);
+    present_as_frame(*this);
     _setup_ui();
     _create_actions();
     new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
@@ -182,7 +187,7 @@ void ExifViewerApp::_setup_ui()
     file_label->setAlignment(Qt::AlignCenter);
     // A long path neither widens the fixed window nor wraps: it is cut off at both ends.
     file_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    file_label->setAccessibleDescription(QStringLiteral("The file whose metadata is shown"));
+    file_label->setAccessibleDescription(label_description);
     layout->addWidget(file_label);
     layout->addSpacing(10);
 
@@ -319,8 +324,10 @@ void ExifViewerApp::show_file(
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(text));
     file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
     file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
+    file_label->setAccessibleDescription(place ? place_text(*place) : label_description);
     delete folder_note_;
-    folder_note_ = nullptr;
+    // A step is heard, its file's name and place, whether or not the new file has the held row.
+    folder_note_ = restore && place ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
     result_tree->clear();
     shown_ = {};
     shown_file_ = path;

@@ -95,7 +95,7 @@ private:
     QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
-    NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
+    NotificationLabel *folder_note_ = nullptr; // at either end of the folder, or heard after a step
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files

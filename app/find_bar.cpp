@@ -102,6 +102,8 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     field_->setAccessibleName(QStringLiteral("Find tags"));
     field_->setAccessibleDescription(field_description);
     field_->setClearButtonEnabled(true);
+    for (QToolButton *clear : field_->findChildren<QToolButton *>())
+        clear->setAccessibleName(QStringLiteral("Clear find text"));
     field_->installEventFilter(this);
     // Escape in the tree acts as in the field while the bar is open.
     tree_->installEventFilter(this);

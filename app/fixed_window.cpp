@@ -1,5 +1,6 @@
 #include "app/fixed_window.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
@@ -97,6 +98,18 @@ private:
     std::function<void()> action_;
 };
 
+// The property that marks a window present_as_frame was called for.
+constexpr char frame_property[] = "kestrova_frame";
+
+// Qt asks for the class of the object and then for each class it derives from, a plain widget's
+// being "QWidget".
+QAccessibleInterface *frame_accessible(const QString &, QObject *object)
+{
+    if (!object->isWidgetType() || !object->property(frame_property).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available)
@@ -129,6 +142,16 @@ void make_unmaximizable(QWidget &window)
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     new Unmaximize(window);
+}
+
+void present_as_frame(QWidget &window)
+{
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(frame_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+    window.setProperty(frame_property, true);
 }
 
 void prepare_to_show(QWidget &window)

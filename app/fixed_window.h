@@ -12,7 +12,7 @@ namespace kestrova {
 
 // The main window, whose size is fixed, on the desktop: fitted to the screen it opens on, offered
 // no maximizing, readied to show while the start-up probe runs, and the moment it first comes
-// onto the screen, framed.
+// onto the screen, framed; known to screen readers as a frame.
 
 // The largest size, up to `wanted`, of a window that fits `available` with `frame` around it.
 [[nodiscard]] QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available);
@@ -44,6 +44,10 @@ void fit_to_screen(QWidget &window, QSize wanted);
 // all the same (the button of the title bar Qt draws on Wayland, a desktop's key), so that the
 // window keeps its size and place. To be called before the native window is made.
 void make_unmaximizable(QWidget &window);
+
+// Lets screen readers know the top-level `window` as a frame named by its title, as they know
+// a desktop's windows: Qt gives a plain widget the role of a filler.
+void present_as_frame(QWidget &window);
 
 // Polishes and lays out the top-level `window` and creates its native window, left unmapped, so
 // that what `show` still has to do once ExifTool has answered is little more than mapping it.

@@ -140,6 +140,11 @@ QString place_text(const FolderPlace &place)
     return QStringLiteral("%1 of %2 in this folder").arg(place.position).arg(place.count);
 }
 
+QString step_text(const FilePath &file, const FolderPlace &place)
+{
+    return QStringLiteral("%1, %2 of %3").arg(file.file_name().text()).arg(place.position).arg(place.count);
+}
+
 QString no_neighbour_text(NoNeighbour why, FolderStep step)
 {
     if (why == NoNeighbour::FolderUnreadable)

@@ -58,6 +58,8 @@ private:
 
 // "12 of 240 in this folder".
 [[nodiscard]] QString place_text(const FolderPlace &place);
+// What a step to `file` at `place` tells a screen reader: "IMG_0002.jpg, 12 of 240".
+[[nodiscard]] QString step_text(const FilePath &file, const FolderPlace &place);
 // What a step that reached no file says: "Last file in this folder" (or "First ..."), or "This
 // folder can no longer be read".
 [[nodiscard]] QString no_neighbour_text(NoNeighbour why, FolderStep step);

@@ -162,6 +162,10 @@ private slots:
             shown.tree()->geometry().top(), shown.bar()->geometry().bottom() + 1 + shown.window.layout()->spacing());
         QCOMPARE(shown.tree()->geometry().bottom(), tree_before.bottom());
         QCOMPARE(QAccessible::queryAccessibleInterface(shown.field())->text(QAccessible::Name), QString("Find tags"));
+        const QList<QToolButton *> clear = shown.field()->findChildren<QToolButton *>();
+        QCOMPARE(clear.size(), 1);
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(clear.front())->text(QAccessible::Name), QString("Clear find text"));
     }
 
     void filters_as_one_types_data() const

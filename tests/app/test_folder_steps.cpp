@@ -2,6 +2,7 @@
 // widget, the tree's menu and the mouse's side buttons; the user's place kept across a step; the
 // note at either end, and what is left alone.
 #include "app/exif_viewer_app.h"
+#include "app/notification_label.h"
 #include "app/shown_text.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
@@ -335,16 +336,37 @@ private slots:
         QCOMPARE(folder.note(), nullptr);
     }
 
-    void the_tooltip_says_where_the_file_stands() const
+    // The label's tooltip and its description for screen readers say where the file stands; a
+    // step is heard, the new file's name and place, though nothing new shows on the screen.
+    void the_label_says_where_the_file_stands() const
     {
         Folder folder;
+        const auto description = [&] {
+            return QAccessible::queryAccessibleInterface(file_label(folder.window))->text(QAccessible::Description);
+        };
+        const auto notifications = [&] {
+            QList<NotificationLabel *> shown = folder.window.findChildren<NotificationLabel *>();
+            shown.removeIf([](const QWidget *label) { return label->isHidden(); });
+            return shown;
+        };
         folder.choose("b.jpg");
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("b.jpg") + "\n2 of 4 in this folder"));
+        QCOMPARE(description(), QString("2 of 4 in this folder"));
+        QCOMPARE(notifications().size(), 0);
         QTest::keyClick(folder.tree(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("c.png") + "\n3 of 4 in this folder"));
+        QCOMPARE(description(), QString("3 of 4 in this folder"));
+        const QList<NotificationLabel *> heard = notifications();
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(heard.front()->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(heard.front())->role(), QAccessible::Notification);
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(heard.front())->text(QAccessible::Name), QString("c.png, 3 of 4"));
+        QCOMPARE(heard.front()->size(), QSize(1, 1));
         folder.choose("notes.txt"); // a type not listed, itself among them
         QCOMPARE(
             file_label(folder.window)->toolTip(), plain_tooltip(folder.path("notes.txt") + "\n5 of 5 in this folder"));
+        QCOMPARE(notifications().size(), 0); // chosen, not stepped to
         QTest::keyClick(folder.tree(), Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("d.jpg") + "\n4 of 4 in this folder"));
     }
