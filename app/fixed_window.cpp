@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -70,6 +71,46 @@ protected:
 
 private:
     QWidget &window_;
+};
+
+// Fits the shown window again whenever the screen it is on changes: another screen, or a new
+// size, orientation or room for windows on its own. On X11 the window is then moved inside that
+// room as far as it fits; a Wayland compositor places windows itself.
+class ScreenFit : public QObject {
+public:
+    ScreenFit(QWidget &window, QSize wanted)
+        : QObject(&window)
+        , window_(window)
+        , wanted_(wanted)
+    {
+        connect(window.windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+            follow(screen);
+            refit();
+        });
+        follow(window.windowHandle()->screen());
+    }
+
+private:
+    void follow(QScreen *screen)
+    {
+        for (const QMetaObject::Connection &connection : std::exchange(screen_, {}))
+            disconnect(connection);
+        if (screen == nullptr)
+            return;
+        screen_.push_back(connect(screen, &QScreen::geometryChanged, this, &ScreenFit::refit));
+        screen_.push_back(connect(screen, &QScreen::availableGeometryChanged, this, &ScreenFit::refit));
+    }
+
+    void refit()
+    {
+        fit(window_, wanted_);
+        if (!on_wayland())
+            place_inside(window_);
+    }
+
+    QWidget &window_;
+    QSize wanted_;
+    std::vector<QMetaObject::Connection> screen_; // to the screen the window is on
 };
 
 class FirstExpose : public QObject {
@@ -134,6 +175,7 @@ void fit_to_screen(QWidget &window, QSize wanted)
             fit(window, wanted);
             place_inside(window);
         }
+        new ScreenFit(window, wanted);
     });
 }
 

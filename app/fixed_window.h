@@ -10,7 +10,7 @@ class QWidget;
 
 namespace kestrova {
 
-// The main window, whose size is fixed, on the desktop: fitted to the screen it opens on, offered
+// The main window, whose size is fixed, on the desktop: fitted to the screen it is on, offered
 // no maximizing, readied to show while the start-up probe runs, and the moment it first comes
 // onto the screen, framed; known to screen readers as a frame.
 
@@ -31,12 +31,14 @@ inline constexpr QMargins wayland_title_allowance { 4, 36, 4, 4 };
 [[nodiscard]] QSize wayland_fitting_size(
     QSize wanted, const QMargins &frame, const QRect &geometry, const QRect &available);
 
-// Keeps the fixed-size top-level `window` within the available area of the screen it opens
-// on, its frame included: at `wanted` where that fits, else as large as fits, the layout
-// giving the loss to whatever stretches; and on X11 it opens inside that area (a Wayland
-// compositor places windows itself). The frame is known only once the window has been framed,
-// so the fit is made again then; on Wayland that fit only ever shrinks the window, which the
-// compositor has placed by then.
+// Keeps the fixed-size top-level `window` within the available area of the screen it is on,
+// its frame included: at `wanted` where that fits, else as large as fits, the layout giving the
+// loss to whatever stretches; and on X11 it lies inside that area (a Wayland compositor places
+// windows itself, and Kestrova never moves one there). The frame is known only once the window
+// has been framed, so the fit is made again then; on Wayland that fit only ever shrinks the
+// window, which the compositor has placed by then, on a screen Qt may learn of only later. From
+// then on the fit is made again whenever the window comes onto another screen, and whenever
+// its screen's size, orientation or room for windows changes.
 void fit_to_screen(QWidget &window, QSize wanted);
 
 // Gives the top-level `window`, whose size is fixed, a title bar without a maximize button where
