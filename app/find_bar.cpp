@@ -2,15 +2,12 @@
 
 #include "app/notification_label.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <algorithm>
 
 namespace kestrova {
 namespace {
@@ -29,49 +26,12 @@ QString count_text(const ShownRows &shown)
             shown.all_tags == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
 }
 
-// A new text's rows are worked out a piece of the tree at a time, for as long as a slice of the
-// event loop's time, so that the field paints its letters and takes the next keys meanwhile,
-// however many rows the tree has: a 20 MB reply's 96,712 take the rule about 15 ms.
-constexpr int run_slice_ms = 4;
-constexpr std::size_t run_piece_tags = 2000;
-// Showing them takes such a tree 10 to 25 ms, during which no key is taken: they are shown once
-// no key has come for a while, so that keys typed in a burst (12 ms apart) wait for none but
-// the last.
-constexpr int typing_pause_ms = 20;
+// Filtering a 20 MB reply's 96,712 rows takes about 30 ms, in which no key is taken: a new text
+// filters once no key has come for a moment, so that keys typed in a burst (12 ms apart) wait
+// for none but the last.
+constexpr int typing_pause_ms = 15;
 
 } // namespace
-
-void FindBar::FilterRun::work_out(const TreeRows &rows, std::size_t tags)
-{
-    // The piece: the tags from `row` and `tag` on, as rows of their own; a group may be cut.
-    const bool continues = tag > 0;
-    TreeRows piece;
-    for (std::size_t taken = 0; row < rows.size() && taken < tags;) {
-        const TopLevelRow &whole = rows[row];
-        const std::size_t count = std::min(whole.children.size() - tag, tags - taken);
-        const auto first = whole.children.begin() + static_cast<std::ptrdiff_t>(tag);
-        piece.push_back(TopLevelRow { whole.text, { first, first + static_cast<std::ptrdiff_t>(count) } });
-        taken += count;
-        tag += count;
-        if (tag == whole.children.size()) {
-            ++row;
-            tag = 0;
-        }
-    }
-    // The rule decides each tag by itself and a group by its tags, so the pieces' answers join.
-    ShownRows part = shown_rows(piece, filter);
-    for (std::size_t r = 0; r < piece.size(); ++r) {
-        if (r == 0 && continues) {
-            shown.rows.back() = shown.rows.back() || part.rows[0];
-            shown.tags.back().insert(shown.tags.back().end(), part.tags[0].begin(), part.tags[0].end());
-        } else {
-            shown.rows.push_back(part.rows[r]);
-            shown.tags.push_back(std::move(part.tags[r]));
-        }
-    }
-    shown.shown_tags += part.shown_tags;
-    shown.all_tags += part.all_tags;
-}
 
 // The count of shown tags, which a screen reader announces as it changes: shown again each time.
 class CountLabel : public NotificationLabel {
@@ -91,9 +51,9 @@ public:
     }
 };
 
-FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
+FindBar::FindBar(QTreeWidget *tree, std::function<ShownRows(const TagFilter &)> shown)
     : tree_(tree)
-    , rows_(std::move(rows))
+    , shown_(std::move(shown))
 {
     setObjectName(QStringLiteral("find_bar"));
     field_ = new QLineEdit;
@@ -130,8 +90,13 @@ FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
     connect(tree_->model(), &QAbstractItemModel::rowsInserted, this, &FindBar::rows_changed);
     connect(tree_->model(), &QAbstractItemModel::rowsRemoved, this, &FindBar::rows_changed);
 
-    run_ticks_.setSingleShot(true);
-    connect(&run_ticks_, &QTimer::timeout, this, [this] { run_on(run_slice_ms); });
+    typing_pause_.setSingleShot(true);
+    typing_pause_.setTimerType(Qt::PreciseTimer);
+    typing_pause_.setInterval(typing_pause_ms);
+    connect(&typing_pause_, &QTimer::timeout, this, [this] {
+        if (typed_)
+            take(*std::exchange(typed_, std::nullopt));
+    });
 }
 
 void FindBar::open()
@@ -151,48 +116,25 @@ void FindBar::close_bar()
 void FindBar::text_changed(const QString &text)
 {
     TagFilter next(text);
-    if (next.words() == (run_ ? run_->filter : filter_).words())
+    if (next.words() == typed_.value_or(filter_).words())
         return;
-    run_.reset();
+    typed_.reset();
     if (next.words() == filter_.words())
         return; // back to the text the tree shows
     if (!next.is_on()) {
-        // Nothing to work out: every row comes back at once.
-        take(std::move(next), std::nullopt);
+        take(std::move(next)); // every row back at once: there is nothing to find
         return;
     }
-    run_ = FilterRun { std::move(next), {} };
-    typed_.start();
-    // The letter on the screen now, before any of the filter's work.
+    typed_ = std::move(next);
+    // The letter on the screen now, before the filter's work.
     field_->repaint();
-    run_ticks_.start(0);
+    typing_pause_.start();
 }
 
-void FindBar::run_on(std::optional<int> slice_ms)
-{
-    if (!run_)
-        return; // taken meanwhile, by new rows or a cleared text
-    const TreeRows &rows = rows_();
-    QElapsedTimer spent;
-    spent.start();
-    while (!run_->done(rows) && (!slice_ms || spent.elapsed() < *slice_ms))
-        run_->work_out(rows, run_piece_tags);
-    if (!run_->done(rows)) {
-        run_ticks_.start(0);
-        return;
-    }
-    if (const qint64 pause = typing_pause_ms - typed_.elapsed(); slice_ms && pause > 0) {
-        run_ticks_.start(static_cast<int>(pause));
-        return;
-    }
-    FilterRun finished = *std::exchange(run_, std::nullopt);
-    take(std::move(finished.filter), std::move(finished.shown));
-}
-
-void FindBar::take(TagFilter next, std::optional<ShownRows> shown)
+void FindBar::take(TagFilter next)
 {
     adopt(std::move(next));
-    show_filtered(shown);
+    show_filtered();
     if (!filter_.is_on() && user_expansion_) {
         QSet<QString> groups = *std::exchange(user_expansion_, std::nullopt);
         // The current row's group stays open, so that the row stays in view.
@@ -213,23 +155,22 @@ void FindBar::adopt(TagFilter next)
 void FindBar::rows_changed()
 {
     applied_.reset();
-    // A text still being worked out is the one the new rows are to show.
-    if (run_)
-        adopt(std::exchange(run_, std::nullopt)->filter);
+    // A text still waiting is the one the new rows are to show.
+    if (typed_)
+        adopt(*std::exchange(typed_, std::nullopt));
 }
 
 void FindBar::apply()
 {
-    if (run_)
-        adopt(std::exchange(run_, std::nullopt)->filter);
-    show_filtered(filter_.is_on() ? std::optional(shown_rows(rows_(), filter_)) : std::nullopt);
+    if (typed_)
+        adopt(*std::exchange(typed_, std::nullopt));
+    show_filtered();
 }
 
-void FindBar::show_filtered(const std::optional<ShownRows> &shown)
+void FindBar::show_filtered()
 {
-    const TreeRows &rows = rows_();
     QAbstractItemModel *model = tree_->model();
-    if (!shown) {
+    if (!filter_.is_on()) {
         if (applied_) {
             for (std::size_t r = 0; r < applied_->rows.size(); ++r) {
                 const int row = static_cast<int>(r);
@@ -245,30 +186,31 @@ void FindBar::show_filtered(const std::optional<ShownRows> &shown)
         count_->announce({});
         return;
     }
+    const ShownRows shown = shown_(filter_);
     if (!applied_) {
-        applied_ = ShownRows { std::vector<bool>(rows.size(), true), {}, 0, 0 };
-        for (const TopLevelRow &row : rows)
-            applied_->tags.emplace_back(row.children.size(), true);
+        applied_ = ShownRows { std::vector<bool>(shown.rows.size(), true), {}, 0, 0 };
+        for (const std::vector<bool> &tags : shown.tags)
+            applied_->tags.emplace_back(tags.size(), true);
     }
     // Only the rows whose state changes are touched, and not the tags of a hidden group: typing
     // on narrows what is shown, and most groups go at once.
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < shown.rows.size(); ++r) {
         const int row = static_cast<int>(r);
-        if (shown->rows[r] != applied_->rows[r])
-            tree_->setRowHidden(row, {}, !shown->rows[r]);
-        applied_->rows[r] = shown->rows[r];
-        if (!shown->rows[r] || rows[r].children.empty())
+        if (shown.rows[r] != applied_->rows[r])
+            tree_->setRowHidden(row, {}, !shown.rows[r]);
+        applied_->rows[r] = shown.rows[r];
+        if (!shown.rows[r] || shown.tags[r].empty())
             continue;
         const QModelIndex group = model->index(row, 0);
-        for (std::size_t t = 0; t < shown->tags[r].size(); ++t) {
-            if (shown->tags[r][t] != applied_->tags[r][t]) {
-                tree_->setRowHidden(static_cast<int>(t), group, !shown->tags[r][t]);
-                applied_->tags[r][t] = shown->tags[r][t];
+        for (std::size_t t = 0; t < shown.tags[r].size(); ++t) {
+            if (shown.tags[r][t] != applied_->tags[r][t]) {
+                tree_->setRowHidden(static_cast<int>(t), group, !shown.tags[r][t]);
+                applied_->tags[r][t] = shown.tags[r][t];
             }
         }
         tree_->expand(group);
     }
-    count_->announce(count_text(*shown));
+    count_->announce(count_text(shown));
 }
 
 QSet<QString> FindBar::user_expansion(QSet<QString> held) const
@@ -313,8 +255,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // To the first tag of the text typed, however quickly.
-        if (run_)
-            run_on(std::nullopt);
+        if (typed_)
+            take(*std::exchange(typed_, std::nullopt));
         focus_first_shown_tag();
         return true;
     default:

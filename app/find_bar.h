@@ -2,9 +2,7 @@
 
 #include "app/result_tree.h"
 #include "metadata/tag_filter.h"
-#include "metadata/tree_rows.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -29,20 +27,21 @@ class CountLabel;
 // "find_field", "find_count", "find_close").
 class FindBar : public QWidget {
 public:
-    // `rows` gives the rows that `tree` shows, one item for each, in order.
-    FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows);
+    // `shown` tells which of the rows that `tree` shows (one item for each, in order) a filter
+    // leaves shown: of a file's rows, or of a comparison's.
+    FindBar(QTreeWidget *tree, std::function<ShownRows(const TagFilter &)> shown);
 
     // Shows the bar with the focus in its field and its text selected.
     void open();
     // Clears the filter, hides the bar and gives the tree the focus.
     void close_bar();
 
-    // The filter whose rows the tree shows. The rows of a new text are worked out a part at a
-    // time between the window's other events, after the field has painted it, and shown once
-    // the keys pause; the keys that come meanwhile make one new text.
+    // The filter whose rows the tree shows. A new text typed is painted in the field at once and
+    // filters the rows once the keys pause, so that typing stays ahead of a large tree; the keys
+    // that come meanwhile make one new text.
     [[nodiscard]] const TagFilter &filter() const { return filter_; }
-    // Whether the rows of a text typed are still being worked out.
-    [[nodiscard]] bool is_filtering() const { return run_.has_value(); }
+    // Whether a text typed is still to filter the rows.
+    [[nodiscard]] bool is_filtering() const { return typed_.has_value(); }
     // Filters the rows the tree shows now with the field's text, at once; to be called whenever
     // the tree was given new rows.
     void apply();
@@ -59,28 +58,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A text's rows being worked out, the tree's rows up to `row` and `tag` within it done.
-    struct FilterRun {
-        TagFilter filter;
-        ShownRows shown;
-        std::size_t row = 0;
-        std::size_t tag = 0;
-
-        [[nodiscard]] bool done(const TreeRows &rows) const { return row >= rows.size(); }
-        // Works out the rows of at most `tags` more tags.
-        void work_out(const TreeRows &rows, std::size_t tags);
-    };
-
     void text_changed(const QString &text);
-    // Works out more of the running text's rows, for `slice_ms` or to the end, and shows them
-    // once they are all known.
-    void run_on(std::optional<int> slice_ms);
-    // Makes `next` the filter, shows its rows (none: every row) and keeps the user's place.
-    void take(TagFilter next, std::optional<ShownRows> shown);
+    // Makes `next` the filter, shows its rows and keeps the user's place.
+    void take(TagFilter next);
     // Makes `next` the filter, noting the user's groups as a filter comes on.
     void adopt(TagFilter next);
-    // Hides and shows the tree's rows as `shown` says (none: shows every row), with the count.
-    void show_filtered(const std::optional<ShownRows> &shown);
+    // Hides and shows the tree's rows as the filter says, with the count.
+    void show_filtered();
     void rows_changed();
     // Clears the text, or closes the bar when it has none.
     void escape();
@@ -88,13 +72,12 @@ private:
     void keep_current_row_in_view();
 
     QTreeWidget *tree_;
-    std::function<const TreeRows &()> rows_;
+    std::function<ShownRows(const TagFilter &)> shown_;
     QLineEdit *field_ = nullptr;
     CountLabel *count_ = nullptr;
     TagFilter filter_;
-    std::optional<FilterRun> run_;
-    QTimer run_ticks_; // the next part of the run, once the event loop has had its turn
-    QElapsedTimer typed_; // since the last key that changed the text's words
+    std::optional<TagFilter> typed_; // the text typed, while it waits for the keys to pause
+    QTimer typing_pause_;
     // The rows the tree does not hide, and the tags of each group that it does not hide within
     // it; none when it hides nothing (new rows hide nothing).
     std::optional<ShownRows> applied_;

@@ -177,7 +177,7 @@ private slots:
         emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
         QCOMPARE(seen,
             (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Next File\tCtrl+Down",
-                "Previous File\tCtrl+Up" }));
+                "Previous File\tCtrl+Up", "Compare With…" }));
         QCOMPARE(folder.shown(), QString("b.jpg"));
     }
 
@@ -346,7 +346,7 @@ private slots:
         };
         const auto notifications = [&] {
             QList<NotificationLabel *> shown = folder.window.findChildren<NotificationLabel *>();
-            shown.removeIf([](const QWidget *label) { return label->isHidden(); });
+            shown.removeIf([](const QWidget *label) { return !label->isVisible(); });
             return shown;
         };
         folder.choose("b.jpg");
