@@ -194,9 +194,10 @@ void ExifViewerApp::_setup_ui()
 
     result_tree = _create_result_tree();
     // Hidden until asked for; open, they take their height from the tree.
-    find_bar_ = new FindBar(result_tree, [this](const TagFilter &filter) {
-        const FileComparison *compared = compare_bar_->shown();
-        return compared != nullptr ? shown_rows(*compared, filter) : shown_rows(shown_.rows, filter);
+    find_bar_ = new FindBar(result_tree, [this]() -> FindBar::Rows {
+        if (const FileComparison *compared = compare_bar_->shown())
+            return compared;
+        return &shown_.rows;
     });
     compare_bar_ = new CompareBar(
         result_tree, *find_bar_, [this] { find_bar_->apply(); }, [this] { end_comparison(); });

@@ -24,16 +24,25 @@ bool keeps_as_it_is(const QByteArray &path)
 
 QByteArray path_argument(const QByteArray &path) { return keeps_as_it_is(path) ? path : "./" + path; }
 
-QByteArrayList extraction_arguments(const QByteArray &path) { return { "-j", path_argument(path) }; }
-
-ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further)
+QByteArrayList reply_form_arguments(ReplyForm form)
 {
-    return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-        reply.error_line, further);
+    // -l adds the raw value ("num") and -H the tag's ID to each tag, which -j then writes as an object.
+    return form == ReplyForm::Detailed ? QByteArrayList { "-l", "-H" } : QByteArrayList {};
 }
 
-std::optional<ExtractionOutcome> guarded_extraction(
-    const QByteArray &path, FurtherObjects further, const std::function<std::optional<ExifToolReply>()> &reply)
+QByteArrayList extraction_arguments(const QByteArray &path, ReplyForm form)
+{
+    return reply_form_arguments(form) + QByteArrayList { "-j", path_argument(path) };
+}
+
+ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further, ReplyForm form)
+{
+    return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
+        reply.error_line, further, form);
+}
+
+std::optional<ExtractionOutcome> guarded_extraction(const QByteArray &path, FurtherObjects further,
+    const std::function<std::optional<ExifToolReply>()> &reply, ReplyForm form)
 {
     if (leads_to_own_pipe(path))
         return failed_outcome(own_pipe_description());
@@ -41,20 +50,23 @@ std::optional<ExtractionOutcome> guarded_extraction(
         const std::optional<ExifToolReply> got = reply();
         if (!got)
             return std::nullopt;
-        return outcome_of(*got, further);
+        return outcome_of(*got, further, form);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
 }
 
-ExtractionOutcome run_extraction(
-    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
+ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path, const ExifToolOptions &options,
+    FurtherObjects further, ReplyForm form)
 {
     // Never nothing: execute replies or throws.
-    return *guarded_extraction(path, further, [&]() -> std::optional<ExifToolReply> {
-        ExifToolClient client(exiftool, options);
-        return client.execute(extraction_arguments(path));
-    });
+    return *guarded_extraction(
+        path, further,
+        [&]() -> std::optional<ExifToolReply> {
+            ExifToolClient client(exiftool, options);
+            return client.execute(extraction_arguments(path, form));
+        },
+        form);
 }
 
 } // namespace kestrova

@@ -85,11 +85,20 @@ ExtractionOutcome failed_outcome(QStringView description)
 
 namespace {
 
-// The outcome of one file's object in ExifTool's reply.
-ExtractionOutcome outcome_of_object(JsonObject metadata)
+// The outcome of one file's object in ExifTool's reply. A detailed one is first made the plain
+// reply's, so that every rule sees what it sees there.
+ExtractionOutcome outcome_of_object(JsonObject metadata, ReplyForm form)
 {
+    std::vector<TagDetails> details;
+    if (form == ReplyForm::Detailed) {
+        try {
+            details = unwrap_detailed_tags(metadata);
+        } catch (const ReplyShapeError &error) {
+            return failed_outcome(QString::fromUtf8(error.what()));
+        }
+    }
     QString exiftool_error = exiftool_error_of(metadata);
-    TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
+    TreeRows rows = ordered_rows(group_metadata(std::move(metadata), std::move(details)));
     if (exiftool_error.isEmpty())
         return grouped_outcome(std::move(rows));
     // What ExifTool read before its error is shown below it, never hidden by it.
@@ -101,7 +110,8 @@ ExtractionOutcome outcome_of_object(JsonObject metadata)
 
 } // namespace
 
-ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line, FurtherObjects further)
+ExtractionOutcome outcome_of_reply(
+    std::string_view reply, QStringView error_line, FurtherObjects further, ReplyForm form)
 {
     if (reply.find_first_not_of(" \t\n\r") == std::string_view::npos) {
         QString description = QStringLiteral("ExifTool gave no reply");
@@ -130,11 +140,11 @@ ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_lin
     if (metadata == nullptr)
         return failed_outcome(QStringLiteral("the first element of ExifTool's reply is %1, not an object")
                                   .arg(kind_name(array->front())));
-    return outcome_of_object(std::move(*metadata));
+    return outcome_of_object(std::move(*metadata), form);
 }
 
 std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
-    std::string_view reply, const std::vector<std::string_view> &source_files)
+    std::string_view reply, const std::vector<std::string_view> &source_files, ReplyForm form)
 {
     JsonDocument document;
     try {
@@ -153,7 +163,7 @@ std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
     std::vector<ExtractionOutcome> outcomes;
     outcomes.reserve(array->size());
     for (JsonValue &metadata : *array)
-        outcomes.push_back(outcome_of_object(std::move(std::get<JsonObject>(metadata.data))));
+        outcomes.push_back(outcome_of_object(std::move(std::get<JsonObject>(metadata.data)), form));
     return outcomes;
 }
 

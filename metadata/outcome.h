@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metadata/detailed_reply.h"
 #include "metadata/tree_rows.h"
 
 #include <QString>
@@ -41,16 +42,17 @@ enum class FurtherObjects {
     Refused, // a failure: the text would be that of one file among several, without a word
 };
 
-// Decodes ExifTool's reply to "-j" and turns it into an outcome. `error_line` is what ExifTool
-// said on standard error, if anything; it explains a reply that holds no JSON at all.
-[[nodiscard]] ExtractionOutcome outcome_of_reply(
-    std::string_view reply, QStringView error_line = {}, FurtherObjects further = FurtherObjects::Ignored);
+// Decodes ExifTool's reply to "-j" (or, in the detailed form, "-l -H -j") and turns it into an
+// outcome. `error_line` is what ExifTool said on standard error, if anything; it explains a reply
+// that holds no JSON at all. A detailed reply whose tags are not of that form fails.
+[[nodiscard]] ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line = {},
+    FurtherObjects further = FurtherObjects::Ignored, ReplyForm form = ReplyForm::Plain);
 
 // The outcome of each file of ExifTool's reply to "-j" for several files, as each file's reply
 // alone would give it: only when the reply is an array of exactly one object for each of
 // `source_files`, in their order, each naming its file as SourceFile, so that no file can take
 // another's text; otherwise nothing.
 [[nodiscard]] std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
-    std::string_view reply, const std::vector<std::string_view> &source_files);
+    std::string_view reply, const std::vector<std::string_view> &source_files, ReplyForm form = ReplyForm::Plain);
 
 } // namespace kestrova

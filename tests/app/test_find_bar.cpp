@@ -3,6 +3,7 @@
 // copying the shown rows.
 #include "app/exif_viewer_app.h"
 #include "app/find_bar.h"
+#include "metadata/file_comparison.h"
 #include "metadata/outcome.h"
 #include "stand_in_exiftool_posix.h"
 #include "window_parts.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,6 +301,67 @@ private slots:
         QTest::keyClick(shown.field(), Qt::Key_Return);
         QCOMPARE(shown.tree()->currentItem()->text(0), QString("Tag25"));
         QCOMPARE(seen.filter("filtered"), QStringList { "filtered: 11 of 301 tags" });
+    }
+
+    // A large tree's rows are worked out in pieces, groups cut between them: the tree shows what
+    // the rule shows of the whole, of a file's rows and of a comparison's.
+    void the_pieces_show_what_the_whole_shows_data() const
+    {
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("a file's rows") << false;
+        QTest::newRow("a comparison's rows") << true;
+    }
+    void the_pieces_show_what_the_whole_shows() const
+    {
+        QFETCH(bool, compared);
+        const auto reply = [](int seed) {
+            QByteArray text = R"([{"File:FileType":"JPEG")";
+            for (int i = 0; i < 5000; ++i)
+                text += QStringLiteral(R"(,"%1:Tag%2":"v%3")")
+                            .arg(i < 2300      ? "MakerNotes"
+                                    : i < 2400 ? "EXIF"
+                                               : "XMP")
+                            .arg(i)
+                            .arg(i % 7 == 0 ? i * seed : i)
+                            .toUtf8();
+            text += "}]";
+            return outcome_of_reply(std::string_view(text.constData(), std::size_t(text.size())));
+        };
+        const ExtractionOutcome file = reply(1);
+        const FileComparison comparison = *compare_files(file, reply(2));
+        QTreeWidget tree;
+        FindBar bar(&tree, [&]() -> FindBar::Rows {
+            if (compared)
+                return &comparison;
+            return &file.rows;
+        });
+        if (compared) {
+            tree.addTopLevelItems(compared_items(comparison));
+        } else {
+            for (const TopLevelRow &row : file.rows)
+                tree.addTopLevelItem(top_level_item(row));
+        }
+        tree.show();
+        bar.open();
+        auto *field = bar.findChild<QLineEdit *>("find_field");
+        for (const QString text : { "tag1", "v14", "tag49 v4" }) {
+            field->clear();
+            QTest::keyClicks(field, text);
+            QVERIFY(QTest::qWaitFor([&] { return !bar.is_filtering(); }));
+            const TagFilter filter(text);
+            const ShownRows whole = compared ? shown_rows(comparison, filter) : shown_rows(file.rows, filter);
+            QCOMPARE(bar.findChild<QLabel *>("find_count")->text(),
+                QString("%1 of %2 tags")
+                    .arg(QLocale(QLocale::English).toString(qulonglong(whole.shown_tags)),
+                        QLocale(QLocale::English).toString(qulonglong(whole.all_tags))));
+            for (int r = 0; r < tree.topLevelItemCount(); ++r) {
+                const QTreeWidgetItem *group = tree.topLevelItem(r);
+                QCOMPARE(!group->isHidden(), bool(whole.rows[std::size_t(r)]));
+                for (int t = 0; t < group->childCount(); ++t)
+                    QVERIFY(!whole.rows[std::size_t(r)]
+                        || !group->child(t)->isHidden() == whole.tags[std::size_t(r)][std::size_t(t)]);
+            }
+        }
     }
 
     void the_current_row_stays_current_and_in_view() const
