@@ -5,6 +5,7 @@
 #include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
+#include "cli/progress_line.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/file_comparison.h"
@@ -18,8 +19,10 @@
 namespace kestrova {
 namespace {
 
-constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] FILE...\n"
-                         "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n";
+constexpr char usage[]
+    = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--no-progress] [--help] [--version]\n"
+      "                     [--] FILE...\n"
+      "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n";
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
                         "that is a folder stands for the files ExifTool reads in it. With more than one\n"
@@ -44,6 +47,10 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "                   and shown only with --all. OTHER is read once\n"
                         "  --all            with --compare, also the tags that are the same, as\n"
                         "                   \"  Tag: value\", and those seven as any other\n"
+                        "  --no-progress    leave out the progress line: while many files are read with\n"
+                        "                   standard error on a terminal and the output elsewhere, one\n"
+                        "                   line there says \"2,310 of 10,000 files, 3 failed\" (done, of\n"
+                        "                   those found so far), in place, and goes at the end\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
@@ -89,8 +96,17 @@ ExifToolOptions dump_options(const DumpSetting &setting)
     return options;
 }
 
-// The outcomes of the files of `line`, each handed to `deliver` in turn.
-bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
+// Whether the progress line goes to standard error: only to a terminal, and only when the
+// output goes elsewhere, where it would be mixed into the text.
+bool shows_progress(const CommandLine &line, const DumpSetting &setting)
+{
+    return line.progress && setting.terminals.err && !setting.terminals.out;
+}
+
+// The outcomes of the files of `line`, each handed to `deliver` in turn, with the progress line
+// on `output` as shows_progress says.
+bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, DumpOutput &output,
+    const DeliverOutcome &deliver)
 {
     const ExifToolOptions options = dump_options(setting);
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
@@ -110,7 +126,13 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
         }
     }
     FileSource source(line.files, line.recursive, std::move(types), types_problem);
-    return extract_in_order(source, sessions, jobs, deliver);
+    if (!shows_progress(line, setting))
+        return extract_in_order(source, sessions, jobs, deliver);
+    ProgressLine progress(output, [&source] { return source.found(); });
+    return extract_in_order(source, sessions, jobs, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        progress.count(!failure_reason(outcome).isEmpty());
+        return deliver(item, outcome);
+    });
 }
 
 // --compare: the other file read once, as one file alone is, and each file's comparison with it.
@@ -135,7 +157,7 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
         output.message(other_name + QStringLiteral(": ") + reason);
     output.set_texts_end_in_empty_line(true);
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               const QString shown = QString::fromUtf8(item.path);
               const std::optional<FileComparison> comparison = compare_files(outcome, other);
               const bool ok = output.write_file(shown,
@@ -186,7 +208,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         return compare_with_other(line, any_folder, filter, output, err, setting);
     int status = dump_succeeded;
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               if (outcome.kind == ExtractionOutcome::Kind::Failed || !outcome.exiftool_error.isEmpty())
                   status = dump_file_failed;
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).

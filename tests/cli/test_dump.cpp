@@ -2,6 +2,7 @@
 #include "cli/dump.h"
 #include "cli/dump_scheduler.h"
 #include "cli/file_source.h"
+#include "cli/progress_line.h"
 #include "dump_answers.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
@@ -206,6 +207,9 @@ private slots:
                                         << usage("option '--compare' needs a file");
         QTest::newRow("--compare with an empty name")
             << QByteArrayList { "--compare=", "b.jpg" } << usage("option '--compare' needs a file");
+        CommandLine quiet_run = dump({ "a" });
+        quiet_run.progress = false;
+        QTest::newRow("--no-progress") << QByteArrayList { "a", "--no-progress" } << quiet_run;
         QTest::newRow("--all alone") << QByteArrayList { "--all", "b.jpg" }
                                      << usage("option '--all' goes with '--compare'");
         QTest::newRow("-- ends the options")
@@ -372,6 +376,52 @@ private slots:
         write_file(top.filePath("two/later.jpg"), "x\n");
         QCOMPARE(source.next(), (DumpItem { QFile::encodeName(top.filePath("two/later.jpg")), {} }));
         QCOMPARE(source.next(), std::nullopt);
+    }
+
+    // How many files there are as far as the source knows: each argument not reached yet
+    // counts once, a folder's names of the types read once it is listed, and each file given.
+    void files_found_so_far() const
+    {
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath("one") && top.mkpath("two/sub.jpg"));
+        for (const char *name : { "one/a.jpg", "one/b.jpg", "one/c.unknown", "two/e.jpg", "two/sub.jpg/f.jpg" })
+            write_file(top.filePath(name), "x\n");
+        FileSource source(
+            { "named.jpg", QFile::encodeName(top.filePath("one")), QFile::encodeName(top.filePath("two")) }, false,
+            { "JPG" });
+        QCOMPARE(source.found(), std::size_t(3));
+        QVERIFY(source.next());
+        QCOMPARE(source.found(), std::size_t(3));
+        QVERIFY(source.next()); // "one" listed: its two photos stand in for it
+        QCOMPARE(source.found(), std::size_t(4));
+        QVERIFY(source.next());
+        QCOMPARE(source.found(), std::size_t(4));
+        QVERIFY(source.next());
+        QVERIFY(!source.next());
+        QCOMPARE(source.found(), std::size_t(4)); // two/sub.jpg, a folder, counts no more
+    }
+
+    void progress_text_data() const
+    {
+        QTest::addColumn<std::size_t>("done");
+        QTest::addColumn<std::size_t>("found");
+        QTest::addColumn<std::size_t>("failed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << std::size_t(2310) << std::size_t(10000) << std::size_t(3)
+                                   << "2,310 of 10,000 files, 3 failed";
+        QTest::newRow("none failed") << std::size_t(0) << std::size_t(12) << std::size_t(0) << "0 of 12 files";
+        QTest::newRow("one file") << std::size_t(1) << std::size_t(1) << std::size_t(1) << "1 of 1 file, 1 failed";
+        QTest::newRow("millions") << std::size_t(1234567) << std::size_t(1234568) << std::size_t(1000)
+                                  << "1,234,567 of 1,234,568 files, 1,000 failed";
+    }
+    void progress_text() const
+    {
+        QFETCH(std::size_t, done);
+        QFETCH(std::size_t, found);
+        QFETCH(std::size_t, failed);
+        QFETCH(QString, text);
+        QCOMPARE(kestrova::progress_text(done, found, failed), text);
     }
 
     void terminal_safe_data() const
@@ -634,8 +684,9 @@ private slots:
             << QByteArray("kestrova-dump: .: it is a folder, and --compare takes one file\n");
         QTest::newRow("a usage error: 2") << QByteArrayList { "--all", "a.jpg" } << QByteArray() << 2
                                           << QByteArray("kestrova-dump: option '--all' goes with '--compare'\nusage: "
-                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] "
-                                                        "[--version] [--] FILE...\n       kestrova-dump --compare "
+                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] "
+                                                        "[--no-progress] [--help] [--version]\n                     "
+                                                        "[--] FILE...\n       kestrova-dump --compare "
                                                         "OTHER [--all] [OPTION...] [--] FILE...\n");
     }
     void comparison_and_its_exit_status() const
