@@ -238,8 +238,8 @@ inline bool model_empty_or_false(const JsonValue &value)
         return !*b;
     if (const auto *i = std::get_if<JsonInteger>(&value.data))
         return i->digits.find_first_not_of("-0") == std::string_view::npos;
-    if (const auto *d = std::get_if<double>(&value.data))
-        return *d == 0.0;
+    if (const auto *d = std::get_if<JsonDouble>(&value.data))
+        return d->value == 0.0;
     if (const auto *s = std::get_if<std::string_view>(&value.data))
         return s->empty();
     if (const auto *a = std::get_if<JsonArray>(&value.data))

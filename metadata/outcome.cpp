@@ -5,6 +5,7 @@
 #include "metadata/lower_case.h"
 #include "metadata/value_text.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -23,8 +24,8 @@ bool is_empty_or_false(const JsonValue &value)
                 return !v;
             else if constexpr (std::is_same_v<T, JsonInteger>)
                 return v.digits == "0";
-            else if constexpr (std::is_same_v<T, double>)
-                return v == 0.0;
+            else if constexpr (std::is_same_v<T, JsonDouble>)
+                return v.value == 0.0;
             else
                 return v.empty();
         },
@@ -56,14 +57,36 @@ QString kind_name(const JsonValue &value)
     return QString::fromLatin1(names[value.data.index()]);
 }
 
-// The name ExifTool gives the object's file; nothing when it names none.
-std::optional<std::string_view> source_file_of(const JsonObject &metadata)
+bool equal_ignoring_ascii_case(std::string_view text, std::string_view lower)
 {
-    for (const auto &[key, value] : metadata)
-        if (key == "SourceFile")
-            if (const auto *name = std::get_if<std::string_view>(&value.data))
-                return *name;
-    return std::nullopt;
+    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+        [](char c, char l) { return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == l; });
+}
+
+// Whether the object's SourceFile is `name`, compared by its text whatever JSON kind ExifTool
+// wrote it as: ExifTool 12 writes a name that reads as a JSON number as that number ("12",
+// "1e5"), and "true" or "false" in any letter case as that literal, in lower case.
+bool names_file(const JsonObject &metadata, std::string_view name)
+{
+    const auto source_file = std::find_if(
+        metadata.begin(), metadata.end(), [](const JsonMember &member) { return member.first == "SourceFile"; });
+    if (source_file == metadata.end())
+        return false;
+    return std::visit(
+        [name](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string_view>)
+                return v == name;
+            else if constexpr (std::is_same_v<T, JsonInteger>)
+                return v.digits == name;
+            else if constexpr (std::is_same_v<T, JsonDouble>)
+                return v.text == name;
+            else if constexpr (std::is_same_v<T, bool>)
+                return equal_ignoring_ascii_case(name, v ? "true" : "false");
+            else
+                return false;
+        },
+        source_file->second.data);
 }
 
 } // namespace
@@ -147,7 +170,7 @@ std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
         return std::nullopt;
     for (std::size_t index = 0; index < array->size(); ++index) {
         const auto *metadata = std::get_if<JsonObject>(&(*array)[index].data);
-        if (metadata == nullptr || source_file_of(*metadata) != source_files[index])
+        if (metadata == nullptr || !names_file(*metadata, source_files[index]))
             return std::nullopt;
     }
     std::vector<ExtractionOutcome> outcomes;

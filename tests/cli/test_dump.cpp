@@ -7,6 +7,7 @@
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
+#include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 
 #include <QBuffer>
@@ -1013,6 +1014,41 @@ private slots:
         const auto shared = std::adjacent_find(lines.begin(), lines.end(),
             [&](const QByteArray &a, const QByteArray &b) { return a.startsWith(folder) && b.startsWith(folder); });
         QVERIFY2(shared != lines.end(), exiftool.file("stream").constData());
+    }
+
+    // Names that ExifTool 12 writes in SourceFile as a JSON number or literal share commands as
+    // any other: none goes again alone, and each prints what one ExifTool for it alone gives.
+    void names_written_as_numbers_share_commands() const
+    {
+        const QString real = QStandardPaths::findExecutable("exiftool");
+        QVERIFY(!real.isEmpty());
+        const StandInExifTool exiftool(
+            "tee -a \"$here/stream\" | exec '" + QFile::encodeName(real).replace("'", "'\\''") + "' \"$@\"");
+        QTemporaryDir dir;
+        const ScopedCurrentDir in_dir(dir.path());
+        const QByteArrayList odd { "12", "1e5", "1.50", "0", "True", "false", "TRUE", "null" };
+        QByteArrayList names = QByteArrayList { "first.txt" } + odd;
+        for (int i = 0; i < 16; ++i)
+            names << "after" + QByteArray::number(i) + ".txt";
+        QByteArrayList arguments { "-q", "--jobs", "1" };
+        QByteArray expected;
+        for (const QByteArray &name : names) {
+            write_file(name, "field notes\n");
+            settle_access_time(name);
+            arguments << name;
+        }
+        for (const QByteArray &name : names)
+            expected += clipboard_text(run_extraction(real, name).rows).toUtf8();
+        const Dump together = dump(exiftool.program(), arguments);
+        QCOMPARE(together.out, expected);
+        QCOMPARE(together.status, 0);
+        // Each in a command with another file, and in no other.
+        const QList<QByteArray> lines = exiftool.file("stream").split('\n');
+        for (const QByteArray &name : odd) {
+            QVERIFY2(lines.count(name) == 1, name.constData());
+            const qsizetype line = lines.indexOf(name);
+            QVERIFY2(names.contains(lines[line - 1]) || names.contains(lines[line + 1]), name.constData());
+        }
     }
 
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.

@@ -221,6 +221,37 @@ private slots:
         QTest::newRow("cut short") << "[" + a + "," + b.chopped(3) << false;
         QTest::newRow("nothing") << QByteArray() << false;
     }
+    // A name that ExifTool 12 writes as a JSON number or literal is compared by the text it
+    // was written with.
+    void shared_reply_names_a_file_by_its_text_data() const
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("source_file");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("an integer") << QByteArray("12") << QByteArray("12") << true;
+        QTest::newRow("another integer's digits") << QByteArray("012") << QByteArray("12") << false;
+        QTest::newRow("a number with an exponent") << QByteArray("1e5") << QByteArray("1e5") << true;
+        QTest::newRow("the same number, written otherwise") << QByteArray("100000") << QByteArray("1e5") << false;
+        QTest::newRow("a fraction") << QByteArray("1.50") << QByteArray("1.50") << true;
+        QTest::newRow("the same fraction, written otherwise") << QByteArray("1.5") << QByteArray("1.50") << false;
+        QTest::newRow("true") << QByteArray("true") << QByteArray("true") << true;
+        QTest::newRow("True, written in lower case") << QByteArray("True") << QByteArray("true") << true;
+        QTest::newRow("FALSE, written in lower case") << QByteArray("FALSE") << QByteArray("false") << true;
+        QTest::newRow("the other literal") << QByteArray("true") << QByteArray("false") << false;
+        QTest::newRow("more than the literal") << QByteArray("trues") << QByteArray("true") << false;
+        QTest::newRow("null names no file") << QByteArray("null") << QByteArray("null") << false;
+        QTest::newRow("a text") << QByteArray("12") << QByteArray("\"12\"") << true;
+    }
+    void shared_reply_names_a_file_by_its_text() const
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, source_file);
+        QFETCH(bool, cut);
+        const QByteArray reply
+            = R"([{"SourceFile":"a.jpg"},{"SourceFile":)" + source_file + R"(,"File:FileType":"TXT"}])";
+        QCOMPARE(outcomes_of_shared_reply(reply.toStdString(), { "a.jpg", name.toStdString() }).has_value(), cut);
+    }
+
     void shared_reply() const
     {
         QFETCH(QByteArray, reply);
