@@ -2,6 +2,7 @@
 
 #include "exiftool/packaged_run.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -40,6 +41,19 @@ QString get_exiftool_path()
 {
     return exiftool_path_for(
         system_name(), packaged_resource_dir(), QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
+}
+
+std::optional<QString> fresh_state_config()
+{
+    static const std::optional<QString> config = []() -> std::optional<QString> {
+        const std::optional<QString> resources = packaged_resource_dir();
+        const QFileInfo file(resources ? *resources + QStringLiteral("/exiftool_fresh_state.config")
+                                       : QStringLiteral(KESTROVA_FRESH_STATE_CONFIG_IN_TREE));
+        if (!file.isAbsolute() || !file.isReadable())
+            return std::nullopt;
+        return QDir::toNativeSeparators(file.absoluteFilePath());
+    }();
+    return config;
 }
 
 const QString &EXIFTOOL_PATH()

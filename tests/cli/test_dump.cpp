@@ -4,6 +4,7 @@
 #include "cli/file_source.h"
 #include "cli/progress_line.h"
 #include "dump_answers.h"
+#include "exiftool/exiftool_path.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
@@ -454,7 +455,8 @@ private slots:
         QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out, a);
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
         QCOMPARE(dump(exiftool.program(), { "a.jpg", "b.jpg" }).out, "==> a.jpg <==\n" + a + "\n==> b.jpg <==\n" + b);
-        QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
+        QCOMPARE(exiftool.received_arguments(),
+            (QStringList { "-config", fresh_state_config().value(), "-stay_open", "True", "-@", "-" }));
         QCOMPARE(dump(exiftool.program(), { "-q", "a.jpg", "b.jpg" }).out, a + b);
     }
 

@@ -101,6 +101,13 @@ def headers(text):
     return [line[4:-4] for line in text.split("\n") if line.startswith("==> ") and line.endswith(" <==")]
 
 
+def by_header(text):
+    """kestrova-dump's text for several files as {the path in a file's header: that file's text}."""
+    parts = re.split(r"^==> (.*) <==\n", text, flags=re.MULTILINE)
+    return {path: body.removesuffix("\n\n") + ("\n" if body.endswith("\n\n") else "")
+            for path, body in zip(parts[1::2], parts[2::2])}
+
+
 def exiftool_listing(*arguments):
     """The files ExifTool itself reads for `arguments` (folders among them), in its order."""
     result = subprocess.run(["exiftool", "-q", "-q", "-fast4", "-csv", "-SourceFile", *arguments],
@@ -363,6 +370,56 @@ class TestDump(unittest.TestCase):
         status, out, err = dump("--compare", missing, photo, edited)
         self.assertEqual((status, out, err), (2, f"==> {missing} <==\n{failure}",
                                               f"kestrova-dump: {missing}: {failure[32:-5]}\n"))
+
+    def test_no_state_passes_between_files(self):
+        """Each file's text is what ExifTool gives for it alone, whatever the same ExifTool read before
+        it: every kind of sample after every kind, through one ExifTool (files sharing its commands),
+        in the order named."""
+        folder = os.path.join(self.tmp.name, "every pair")
+        os.makedirs(folder)
+        kinds = {**samples.make_state_samples(folder), **{name: self.paths[name] for name in
+                                                         ("photo.jpg", "image.png", "clip.mp4")}}
+        files = []
+        for first in kinds:
+            for second in kinds:
+                for kind in (first, second):
+                    files.append((kind, os.path.join(folder, f"{len(files):04}-{kind}")))
+                    os.link(kinds[kind], files[-1][1])
+        alone = {}
+        for kind, path in files:  # once every link is made, which changes the files' inode dates
+            alone.setdefault(kind, (path, dump(path)[1]))
+        status, out, _ = dump("--jobs", "1", *(path for _, path in files))
+        texts = by_header(out)
+        self.assertEqual(list(texts), [path for _, path in files])
+        for kind, path in files:
+            first_path, first_text = alone[kind]
+            self.assertEqual(texts[path], first_text.replace(os.path.basename(first_path), os.path.basename(path)),
+                             os.path.basename(path))
+        self.assertEqual(status, 0 if "Unknown file type" not in out else 1)  # ExifTool 12 knows no AAC
+
+    def test_no_state_passes_between_photos_and_songs(self):
+        """A folder of Canon photos and AAC songs, one after the other: each song's text is what
+        ExifTool gives for it alone, with any number of ExifTools."""
+        folder = os.path.join(self.tmp.name, "photos and songs")
+        os.makedirs(folder)
+        os.makedirs(os.path.join(self.tmp.name, "kinds of state"))
+        kinds = samples.make_state_samples(os.path.join(self.tmp.name, "kinds of state"))
+        for number in range(30):
+            for kind in ("canon.jpg", "song.aac"):
+                os.link(kinds[kind], os.path.join(folder, f"{number:02}-{kind}"))
+        alone = {kind: dump(os.path.join(folder, f"00-{kind}"))[1] for kind in ("canon.jpg", "song.aac")}
+        # ExifTool 12 knows no AAC, and leaves the songs out of a folder.
+        songs_read = "--- AAC ---" in alone["song.aac"]
+        self.assertIn("Channels: 2\n" if songs_read else "Unknown file type", alone["song.aac"])
+        for jobs in ([], ["--jobs", "1"], ["--jobs", "2"], ["--jobs", "4"]):
+            with self.subTest(jobs=jobs):
+                status, out, err = dump(*jobs, folder)
+                self.assertEqual((status, err), (0, ""))
+                texts = by_header(out)
+                self.assertEqual(len(texts), 60 if songs_read else 30)
+                for path, text in texts.items():
+                    name = os.path.basename(path)
+                    self.assertEqual(text, alone[name[3:]].replace("00-" + name[3:], name), name)
 
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
