@@ -1,21 +1,32 @@
+// Kept word for word, as Kestrova has always had them, however they might be worded or named
+// better: people, their screen readers and their scripts know the texts, and the names are the
+// window's own, older than the conventions around them.
+// - The texts: the window's title "Kestrova (v4)" (the major version), the title "Kestrova", the
+//   buttons "Select Image or Video", "Help" with its tooltip "Show Log Folder Location Guide" and
+//   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the tree's
+//   "Tag" and "Value", the help box's title "Help - Log Folder Location Guide" and its text
+//   (help_text), and the file dialog's caption "Select Image or Video" and its first filter
+//   (file_filter). Elsewhere: the box "ExifTool Not Found" and its text, "EXIF Tool" and all
+//   (app/probe_box.cpp), and the tree's rows "No metadata found." and "Failed to extract
+//   metadata: " (metadata/outcome.h).
+// - The names: the fields file_label and result_tree, and the operations select_file, show_help,
+//   copy_output_to_clipboard, extract_metadata, _setup_ui, the _create_… steps and _populate_tree,
+//   underscores as they are.
 #include "app/exif_viewer_app.h"
 
-#include "app/cell_text_delegate.h"
-#include "app/file_drop.h"
 #include "app/find_bar.h"
-#include "app/folder_note.h"
-#include "app/input_block.h"
-#include "app/mouse_steps.h"
-#include "app/one_line_text.h"
-#include "app/resource_path.h"
-#include "app/tree_items.h"
+#include "app/notification_label.h"
+#include "app/shown_text.h"
+#include "app/window_input.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction_in_event_loop.h"
+#include "exiftool/extraction.h"
 #include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +39,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 namespace {
 
@@ -38,6 +51,14 @@ const QString file_filter
                      "All Files (*)");
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
+
+// `relative_path` joined to the resource directory of an installed package or, in a
+// development run, to the current working directory.
+QString resource_path(const QString &relative_path)
+{
+    const QString base = packaged_resource_dir().value_or(QDir::currentPath());
+    return QDir(base).filePath(relative_path);
+}
 
 // The logo at most 80 × 80 logical pixels, from as many pixels as the screen shows there, so that
 // it stays sharp on a scaled screen (1.5, 2) instead of being blown up from 80 pixels.
@@ -84,6 +105,53 @@ QPushButton *push_button(
     return button;
 }
 
+// One extraction, as run_extraction makes it, while the calling thread's event loop runs on, so
+// that a window goes on painting and answering its desktop and screen readers as ExifTool works.
+// Whatever that loop delivers meanwhile is the caller's to keep in bounds. Stops ExifTool and
+// returns nothing when the loop is told to end first (the application quits), or when `owner`
+// is destroyed meanwhile.
+std::optional<ExtractionOutcome> run_extraction_in_event_loop(
+    const QString &exiftool, const QByteArray &path, const QObject &owner, const ExifToolOptions &options)
+{
+    return guarded_extraction(path, FurtherObjects::Ignored, [&]() -> std::optional<ExifToolReply> {
+        // Before the client, which may still call on them as it stops ExifTool.
+        QEventLoop loop;
+        bool finished = false;
+        ExifToolClient client(exiftool, options);
+        client.start(extraction_arguments(path));
+        client.when_finished([&] {
+            finished = true;
+            loop.quit();
+        });
+        const QPointer<const QObject> owner_alive(&owner);
+        QObject::connect(&owner, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!finished || owner_alive.isNull())
+            return std::nullopt; // the client, going, stops ExifTool
+        return client.finish();
+    });
+}
+
+// The space between the folder note and the widget it stands beside.
+constexpr int note_gap = 16;
+
+// A short note, shown as it is made, in the row of `beside` (a child of `window`) to its right.
+// It lies over the window's layout, so that it comes and goes without moving anything, and a
+// screen reader hears it as a notification as it comes; deleted, it leaves nothing behind, not
+// even for a screen reader. Found by its object name, "folder_note".
+NotificationLabel *folder_note(const QString &text, const QWidget &beside, QWidget *window)
+{
+    auto *note = new NotificationLabel(text, window);
+    note->setObjectName(QStringLiteral("folder_note"));
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect row = beside.geometry();
+    const int left = row.right() + 1 + note_gap;
+    const int width = std::max(0, window->width() - note_gap - left);
+    note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
+    note->show();
+    return note;
+}
+
 } // namespace
 
 ExifViewerApp::ExifViewerApp()
@@ -103,7 +171,8 @@ void ExifViewerApp::_setup_ui()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(_create_header());
     layout->addSpacing(10);
-    layout->addWidget(_create_file_select_button(), 0, Qt::AlignCenter);
+    select_button_ = _create_file_select_button();
+    layout->addWidget(select_button_, 0, Qt::AlignCenter);
     layout->addSpacing(10);
 
     file_label = new QLabel(QStringLiteral("No file selected"));
@@ -239,10 +308,11 @@ void ExifViewerApp::open_file(const FilePath &path)
     if (extracting_)
         return;
     held_place_ = {};
-    show_file(path, folder_listing_.place_of(path));
+    show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
-void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPlace> &place)
+void ExifViewerApp::show_file(
+    const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {
     const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
@@ -256,7 +326,7 @@ void ExifViewerApp::show_file(const FilePath &path, const std::optional<FolderPl
     shown_file_ = path;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
-    extract_metadata(path);
+    extract_metadata(path, std::move(restore));
 }
 
 void ExifViewerApp::step_file(FolderStep step)
@@ -267,17 +337,16 @@ void ExifViewerApp::step_file(FolderStep step)
     if (!neighbour) {
         // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
-        folder_note_ = new FolderNote(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                               : QStringLiteral("First file in this folder"),
-            *findChild<QPushButton *>(QStringLiteral("select_button")), this);
+        folder_note_ = folder_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
+                                                            : QStringLiteral("First file in this folder"),
+            *select_button_, this);
         return;
     }
     // The groups the user opened, not those a filter opened.
     held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
     held_place_ = with_current_row(*result_tree, std::move(held_place_));
-    keep_place_ = true;
-    show_file(neighbour->path, neighbour->place);
-    keep_place_ = false;
+    // The window may be gone when this returns: nothing may follow it.
+    show_file(neighbour->path, neighbour->place, held_place_);
 }
 
 void ExifViewerApp::open_argument(const FilePath &argument)
@@ -297,7 +366,7 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const FilePath &file_path)
+void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore)
 {
     ExifToolOptions options;
     // A name that is not text reaches ExifTool through the argument file, which takes bytes.
@@ -310,7 +379,7 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path)
     {
         const BusyCursor busy;
         const InputBlock no_input;
-        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), this, options);
+        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), *this, options);
     }
     if (alive.isNull())
         return;
@@ -319,33 +388,17 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path)
         return; // the application quits
     show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
-    if (keep_place_)
-        restore_tree_place(*result_tree, find_bar_->place_to_restore(held_place_));
+    if (restore)
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(*restore)));
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
 {
-    switch (outcome.kind) {
-    case ExtractionOutcome::Kind::NoMetadata:
-        _show_no_metadata();
-        break;
-    case ExtractionOutcome::Kind::Failed:
-        _show_error(std::move(outcome));
-        break;
-    case ExtractionOutcome::Kind::Grouped:
-        _populate_tree(std::move(outcome.rows));
-        break;
-    }
+    _populate_tree(std::move(outcome));
     find_bar_->apply();
 }
 
-void ExifViewerApp::_show_no_metadata() { fill_tree(no_metadata_outcome()); }
-
-void ExifViewerApp::_show_error(ExtractionOutcome failed) { fill_tree(std::move(failed)); }
-
-void ExifViewerApp::_populate_tree(TreeRows rows) { fill_tree(grouped_outcome(std::move(rows))); }
-
-void ExifViewerApp::fill_tree(ExtractionOutcome outcome)
+void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
 {
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/folder_listing.h"
-#include "app/tree_place.h"
+#include "app/result_tree.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
@@ -22,7 +22,7 @@ class QTreeWidget;
 namespace kestrova {
 
 class FindBar;
-class FolderNote;
+class NotificationLabel;
 
 // The main window: header, file choice, file label, find bar, result tree, help and clipboard
 // export. Files come from the dialog, the command line or a drop, or are the next or the previous
@@ -64,15 +64,14 @@ private:
     void select_file_in(const QString &directory);
     // Shows the file `path` as if it had been chosen in the dialog.
     void open_file(const FilePath &path);
-    // Shows the file `path`, which stands at `place` in its folder when that could be read.
-    void show_file(const FilePath &path, const std::optional<FolderPlace> &place);
-    void extract_metadata(const FilePath &file_path);
-    // The three outcomes of an extraction, each replacing the whole content of result_tree. An
-    // error shows its row first, then what was read of the file.
-    void _show_no_metadata();
-    void _show_error(ExtractionOutcome failed);
-    void _populate_tree(TreeRows rows);
-    void fill_tree(ExtractionOutcome outcome);
+    // Shows the file `path`, which stands at `place` in its folder when that could be read, and
+    // once its rows are in the tree puts the user at `restore`, if any: where they stood in the
+    // file they stepped from.
+    void show_file(const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
+    void extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore);
+    // Replaces the whole content of result_tree with the outcome's rows (an error's row first,
+    // then what was read of the file), from which every copy is then made.
+    void _populate_tree(ExtractionOutcome outcome);
 
     // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
     // with these even then: the tree would copy the text of its current cell.
@@ -84,6 +83,7 @@ private:
 
     QLabel *file_label = nullptr;
     QTreeWidget *result_tree = nullptr;
+    QPushButton *select_button_ = nullptr;
     FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
@@ -95,11 +95,10 @@ private:
     QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
-    FolderNote *folder_note_ = nullptr; // at either end of the folder only
+    NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files
-    bool keep_place_ = false; // whether the extraction under way is a step
 };
 
 } // namespace kestrova

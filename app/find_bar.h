@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tree_place.h"
+#include "app/result_tree.h"
 #include "metadata/tag_filter.h"
 #include "metadata/tree_rows.h"
 

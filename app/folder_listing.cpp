@@ -6,14 +6,6 @@
 
 #include <algorithm>
 
-#if defined(Q_OS_WIN)
-#include <QDirIterator>
-#else
-#include <QFile>
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
-
 namespace kestrova {
 namespace {
 
@@ -28,16 +20,6 @@ bool of_a_listed_type(const QString &name)
         [&](const char16_t *listed) { return extension.compare(QStringView(listed), Qt::CaseInsensitive) == 0; });
 }
 
-// Where the folder part of `path` ends: after its last separator, or 0 for a bare name.
-qsizetype name_start(const QByteArray &path)
-{
-    qsizetype slash = path.lastIndexOf('/');
-#ifdef Q_OS_WIN
-    slash = std::max(slash, path.lastIndexOf('\\'));
-#endif
-    return slash + 1;
-}
-
 // The user's language; in the C locale English, for Qt's collator then orders by code points
 // alone, and a file manager shows names in natural order there too.
 QLocale collation_locale()
@@ -46,52 +28,32 @@ QLocale collation_locale()
     return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
 }
 
-// Calls `each` with the name of every file in `folder` (not a folder, a device or a pipe; a link
-// to a file counts), those that begin with "." only with `hidden`; false when the folder cannot
-// be read. On POSIX by the names' bytes, which need not be UTF-8.
-template <typename Each> bool for_each_file(const QByteArray &folder, bool hidden, Each each)
+// Whether `entry`, of the folder whose paths begin with `prefix`, is a file or a link to one.
+bool is_file(const FolderEntry &entry, const QByteArray &prefix)
 {
-#if defined(Q_OS_WIN)
-    const QString path = QString::fromUtf8(folder);
-    if (!QFileInfo(path).isDir())
-        return false;
-    QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
-    if (hidden)
-        filters |= QDir::Hidden;
-    for (QDirIterator entries(path, filters); entries.hasNext();) {
-        entries.next();
-        each(FilePath(entries.fileName()));
-    }
-    return true;
-#else
-    DIR *entries = ::opendir(folder.constData());
-    if (entries == nullptr)
-        return false;
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    while (const dirent *entry = ::readdir(entries)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == ".." || (!hidden && name.startsWith('.')))
-            continue;
-        struct stat status { };
-        if (entry->d_type == DT_REG
-            || (entry->d_type != DT_DIR && ::stat((prefix + name).constData(), &status) == 0
-                && S_ISREG(status.st_mode)))
-            each(FilePath::from_bytes(name));
-    }
-    ::closedir(entries);
-    return true;
-#endif
+    if (entry.kind)
+        return entry.kind == FileKind::File;
+    const Examined target = examine_path(prefix + entry.name);
+    return target.file && target.file->kind == FileKind::File;
 }
 
-// Whether `file` is there (a link to it counts).
-bool exists(const FilePath &file)
+// Calls `each` with the name of every file in `folder` (not a folder, a device or a pipe; a link
+// to a file counts), those hidden (that begin with "." or, on Windows, have the hidden
+// attribute) only with `hidden`; false when the folder cannot be read. By the names' bytes,
+// which need not be UTF-8.
+template <typename Each> bool for_each_file(const FilePath &folder, bool hidden, Each each)
 {
-#if defined(Q_OS_WIN)
-    return QFileInfo::exists(file.text());
-#else
-    struct stat status { };
-    return ::stat(file.bytes().constData(), &status) == 0;
-#endif
+    const FolderEntries listing = read_folder(folder.bytes());
+    if (!listing.problem.isEmpty())
+        return false;
+    const QByteArray prefix = folder_prefix(folder.bytes());
+    for (const FolderEntry &entry : listing.entries) {
+        if (!hidden && (entry.hidden || entry.name.startsWith('.')))
+            continue;
+        if (is_file(entry, prefix))
+            each(FilePath::from_bytes(entry.name));
+    }
+    return true;
 }
 
 } // namespace
@@ -120,26 +82,24 @@ bool FolderListing::before(const FilePath &a, const FilePath &b) const
 
 std::optional<FolderListing::Scan> FolderListing::scan(const FilePath &file) const
 {
-    const qsizetype start = name_start(file.bytes());
-    const FilePath name = FilePath::from_bytes(file.bytes().mid(start));
-    const QByteArray folder = start == 0 ? QByteArray(".") : file.bytes().left(start);
-
+    const FilePath name = file.file_name();
     const bool dot_name = name.bytes().startsWith('.');
     Scan scan;
     scan.place = { 1, 1 };
-    const bool read = for_each_file(folder, dot_name || QFileInfo(file.text()).isHidden(), [&](const FilePath &entry) {
-        if ((!dot_name && entry.bytes().startsWith('.')) || entry.bytes() == name.bytes()
-            || !of_a_listed_type(entry.text()))
-            return;
-        ++scan.place.count;
-        if (before(entry, name)) {
-            ++scan.place.position;
-            if (!scan.previous || before(*scan.previous, entry))
-                scan.previous = entry;
-        } else if (!scan.next || before(entry, *scan.next)) {
-            scan.next = entry;
-        }
-    });
+    const bool read
+        = for_each_file(file.folder(), dot_name || QFileInfo(file.text()).isHidden(), [&](const FilePath &entry) {
+              if ((!dot_name && entry.bytes().startsWith('.')) || entry.bytes() == name.bytes()
+                  || !of_a_listed_type(entry.text()))
+                  return;
+              ++scan.place.count;
+              if (before(entry, name)) {
+                  ++scan.place.position;
+                  if (!scan.previous || before(*scan.previous, entry))
+                      scan.previous = entry;
+              } else if (!scan.next || before(entry, *scan.next)) {
+                  scan.next = entry;
+              }
+          });
     if (!read)
         return std::nullopt;
     return scan;
@@ -161,14 +121,12 @@ std::optional<FolderNeighbour> FolderListing::neighbour(const FilePath &file, Fo
     const std::optional<FilePath> &name = next ? found->next : found->previous;
     if (!name)
         return std::nullopt;
-    const qsizetype start = name_start(file.bytes());
-    FolderNeighbour neighbour { FilePath::from_bytes(file.bytes().left(start) + name->bytes()),
-        { found->place.position + (next ? 1 : -1), found->place.count } };
+    FolderNeighbour neighbour { file.sibling(*name), { found->place.position + (next ? 1 : -1), found->place.count } };
     // The neighbour's own listing is this one unless `file` is in it only as the given file (of
     // a type not listed, or gone), or the rule for hidden files differs: then it is read again.
-    const FilePath current = FilePath::from_bytes(file.bytes().mid(start));
+    const FilePath current = file.file_name();
     if (!of_a_listed_type(current.text()) || current.bytes().startsWith('.') != name->bytes().startsWith('.')
-        || !exists(file))
+        || !examine_path(file.bytes()).file)
         neighbour.place = scan(neighbour.path)->place;
     return neighbour;
 }

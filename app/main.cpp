@@ -1,13 +1,71 @@
 #include "app/exif_viewer_app.h"
-#include "app/screen_fit.h"
-#include "app/startup.h"
-#include "app/theme.h"
-#include "app/unmaximizable.h"
+#include "app/fixed_window.h"
+#include "app/probe_box.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
+#include "exiftool/exiftool_probe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <optional>
+
+namespace kestrova {
+namespace {
+
+// The dark Material-style theme with a cyan accent, for every widget of the application.
+void apply_theme(QApplication &application)
+{
+    // Fusion draws the same everywhere and follows the palette, which covers what the style
+    // sheet leaves to the style (branch arrows, focus frames, the file dialog's icons).
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
+    palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    palette.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    palette.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x26, 0x32, 0x38));
+    palette.setColor(QPalette::ToolTipText, QColor(0xe0, 0xe0, 0xe0));
+    palette.setColor(QPalette::Highlight, QColor(0x00, 0x60, 0x6b));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x4d, 0xd0, 0xe1));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x75, 0x75, 0x75));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x75, 0x75, 0x75));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+    application.setPalette(palette);
+
+    QFile sheet(QStringLiteral(":/kestrova/theme.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        application.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+// What the command line names, once the application object has taken out the options that Qt
+// knows as its own: its first argument, if any and not empty. On POSIX from the bytes left in
+// `argv` (QApplication::arguments would turn those that are not UTF-8 into U+FFFD); on Windows
+// from the UTF-16 command line.
+std::optional<FilePath> command_line_file(int argc, char *argv[])
+{
+#if defined(Q_OS_WIN)
+    (void)argc;
+    (void)argv;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && !arguments[1].isEmpty())
+        return arguments[1];
+#else
+    if (argc > 1 && argv[1][0] != '\0')
+        return FilePath::from_bytes(argv[1]);
+#endif
+    return std::nullopt;
+}
+
+} // namespace
+} // namespace kestrova
 
 int main(int argc, char *argv[])
 {

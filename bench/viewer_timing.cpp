@@ -5,6 +5,7 @@
 #include "app/exif_viewer_app.h"
 #include "exiftool/exiftool_client.h"
 #include "exiftool/extraction.h"
+#include "exiftool/file_path.h"
 #include "metadata/outcome.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "cli/platform.h"
 #include "cli/progress_line.h"
 #include "exiftool/extraction.h"
+#include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/file_comparison.h"
 #include "metadata/tag_filter.h"
@@ -143,7 +144,7 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
 {
     const QByteArray &other_path = *line.compare;
     const QString other_name = QString::fromUtf8(other_path);
-    const ExtractionOutcome other = examine_path(other_path).directory
+    const ExtractionOutcome other = examine_path(other_path).folder()
         ? failed_outcome(u"it is a folder, and --compare takes one file")
         : run_extraction(setting.exiftool, other_path, dump_options(setting), FurtherObjects::Refused);
     if (!can_compare(other)) {
@@ -200,7 +201,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
     // A pattern, like a folder, stands for the files it finds, folders among them, each with its
     // header.
     const bool any_folder = std::any_of(line.files.begin(), line.files.end(), [](const QByteArray &file) {
-        return examine_path(file).directory.has_value() || wildcard_matches(file).has_value();
+        return examine_path(file).folder().has_value() || wildcard_matches(file).has_value();
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
     const TagFilter filter(line.find);

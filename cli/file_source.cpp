@@ -1,7 +1,7 @@
 #include "cli/file_source.h"
 
 #include "cli/platform.h"
-#include "exiftool/own_pipes.h"
+#include "exiftool/extraction.h"
 
 #include <algorithm>
 
@@ -74,7 +74,7 @@ std::optional<DumpItem> FileSource::next_item()
                 continue;
             }
             // One that cannot be examined goes to ExifTool, which says why it cannot read it.
-            const std::optional<QByteArray> identity = examine_path(argument).directory;
+            const std::optional<QByteArray> identity = examine_path(argument).folder();
             if (!identity)
                 return file_item(argument);
             if (std::optional<DumpItem> failure = enter(argument, *identity))
@@ -82,21 +82,21 @@ std::optional<DumpItem> FileSource::next_item()
             continue;
         }
         Folder &folder = folders_.back();
-        if (folder.next == folder.names.size()) {
+        if (folder.next == folder.entries.size()) {
             folders_.pop_back();
             continue;
         }
-        const QByteArray name = folder.names[folder.next++]; // a copy: entering a folder moves `folder`
+        const QByteArray name = folder.entries[folder.next++].name; // a copy: entering a folder moves `folder`
         const bool readable_type = reads_in_folders(name, types_);
         listed_ -= readable_type ? 1 : 0;
         const QByteArray path = folder.prefix + name;
         const Examined examined = examine_path(path);
         if (recursive_ && !name.startsWith('.') && !examined.problem.isEmpty())
             return DumpItem { path, QStringLiteral("could not read the folder: ") + examined.problem };
-        if (examined.directory) {
+        if (const std::optional<QByteArray> identity = examined.folder()) {
             if (!recursive_ || name.startsWith('.'))
                 continue;
-            if (std::optional<DumpItem> failure = enter(path, *examined.directory))
+            if (std::optional<DumpItem> failure = enter(path, *identity))
                 return failure;
         } else if (readable_type) {
             return file_item(path);
@@ -111,12 +111,12 @@ std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArr
     read_.insert(identity);
     if (!types_problem_.isEmpty())
         return DumpItem { path, types_problem_ };
-    DirectoryNames listing = read_directory(path);
+    FolderEntries listing = read_folder(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
-    listed_ += static_cast<std::size_t>(std::count_if(listing.names.begin(), listing.names.end(),
-        [this](const QByteArray &name) { return reads_in_folders(name, types_); }));
-    folders_.push_back({ folder_prefix(path), std::move(listing.names) });
+    listed_ += static_cast<std::size_t>(std::count_if(listing.entries.begin(), listing.entries.end(),
+        [this](const FolderEntry &entry) { return reads_in_folders(entry.name, types_); }));
+    folders_.push_back({ folder_prefix(path), std::move(listing.entries) });
     return std::nullopt;
 }
 

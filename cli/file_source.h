@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exiftool/file_path.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QSet>
@@ -53,7 +55,7 @@ public:
 private:
     struct Folder {
         QByteArray prefix; // its path and a separator
-        QByteArrayList names;
+        QList<FolderEntry> entries;
         qsizetype next = 0;
     };
     [[nodiscard]] std::optional<DumpItem> next_item();

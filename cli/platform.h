@@ -13,7 +13,8 @@ class QIODevice;
 namespace kestrova {
 
 // What kestrova-dump needs of the system, one file per kind of system (platform_posix.cpp,
-// platform_windows.cpp). Paths are as program_arguments gives them.
+// platform_windows.cpp), beside what it shares with the viewer (exiftool/file_path.h). Paths are
+// as program_arguments gives them.
 
 // The program's arguments after its name, as the bytes to hand ExifTool: on POSIX exactly as
 // they came in argv; on Windows taken from the wide command line and written as UTF-8, since
@@ -49,30 +50,6 @@ struct WildcardMatches {
     QString problem;
 };
 [[nodiscard]] std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument);
-
-// What `path` names, following symbolic links. For a directory, what tells it apart from
-// every other: the device and inode on POSIX, the volume and file ID on Windows. Neither
-// `directory` nor `problem` when it names something else, or nothing at all ("no such file",
-// "not a directory" on the way); `problem` when the system could not tell, saying why.
-struct Examined {
-    std::optional<QByteArray> directory;
-    QString problem;
-};
-[[nodiscard]] Examined examine_path(const QByteArray &path);
-
-// The start of the path of each name in the folder `path`: `path` and a separator, unless it
-// ends in one. On Windows that is the separator the path was typed with (its last '\\' or '/',
-// and '/' when it has none), so that no path mixes the two, and nothing after a bare drive
-// ("C:"), which stands for that drive's current folder.
-[[nodiscard]] QByteArray folder_prefix(const QByteArray &path);
-
-// The names in the directory `path`, but "." and "..", in the order the system gives them,
-// which is the order ExifTool reads them in. On failure, why.
-struct DirectoryNames {
-    QByteArrayList names;
-    QString problem;
-};
-[[nodiscard]] DirectoryNames read_directory(const QByteArray &path);
 
 // On POSIX, SIGINT, SIGTERM and SIGHUP kill every ExifTool first, blank the status line (see
 // note_status_line) and then end the program as before; a signal that was ignored when the

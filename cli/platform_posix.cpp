@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrova {
@@ -42,8 +39,6 @@ void kill_exiftool_and_die(int signal_number)
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
-
-QString system_error(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 } // namespace
 
@@ -77,44 +72,6 @@ std::unique_ptr<QIODevice> open_standard_stream(int descriptor)
 QString reader_gone_reason() { return qt_error_string(EPIPE); }
 
 std::optional<WildcardMatches> wildcard_matches(const QByteArray &) { return std::nullopt; }
-
-Examined examine_path(const QByteArray &path)
-{
-    struct stat status { };
-    if (::stat(path.constData(), &status) != 0)
-        return { std::nullopt, errno == ENOENT || errno == ENOTDIR ? QString() : system_error(errno) };
-    if (!S_ISDIR(status.st_mode))
-        return {};
-    return { QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
-            + QByteArray::number(static_cast<qulonglong>(status.st_ino)),
-        {} };
-}
-
-QByteArray folder_prefix(const QByteArray &path) { return path.endsWith('/') ? path : path + '/'; }
-
-DirectoryNames read_directory(const QByteArray &path)
-{
-    DirectoryNames found;
-    DIR *directory = ::opendir(path.constData());
-    if (directory == nullptr) {
-        found.problem = system_error(errno);
-        return found;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(directory);
-        if (entry == nullptr) {
-            if (errno != 0)
-                found.problem = system_error(errno);
-            break;
-        }
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            found.names.append(name);
-    }
-    ::closedir(directory);
-    return found;
-}
 
 void note_status_line(qsizetype width) { status_line_width = static_cast<std::sig_atomic_t>(width); }
 

@@ -136,66 +136,6 @@ std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument)
     return matches;
 }
 
-Examined examine_path(const QByteArray &path)
-{
-    // Opened for nothing but its attributes; the flag lets a directory be opened, and links
-    // and junctions are followed.
-    const QString name = QString::fromUtf8(path);
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()), 0,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-        nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        const bool nothing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-            || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY;
-        return { std::nullopt, nothing ? QString() : qt_error_string(static_cast<int>(error)) };
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = ::GetFileInformationByHandle(file, &information) != 0;
-    const DWORD error = ::GetLastError();
-    ::CloseHandle(file);
-    if (!known)
-        return { std::nullopt, qt_error_string(static_cast<int>(error)) };
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return {};
-    const quint64 index = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return { QByteArray::number(static_cast<qulonglong>(information.dwVolumeSerialNumber)) + ':'
-            + QByteArray::number(static_cast<qulonglong>(index)),
-        {} };
-}
-
-QByteArray folder_prefix(const QByteArray &path)
-{
-    if (path.endsWith('/') || path.endsWith('\\') || (path.size() == 2 && path[1] == ':'))
-        return path;
-    const qsizetype backslash = path.lastIndexOf('\\');
-    return path + (backslash > path.lastIndexOf('/') ? '\\' : '/');
-}
-
-DirectoryNames read_directory(const QByteArray &path)
-{
-    // The system's wide functions give every name whole, where ExifTool falls back to 8.3
-    // short names for those with characters beyond the BMP.
-    DirectoryNames found;
-    const QString pattern = QString::fromUtf8(folder_prefix(path)) + u'*';
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = ::FindFirstFileExW(
-        reinterpret_cast<const wchar_t *>(pattern.utf16()), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) {
-        found.problem = system_error(::GetLastError());
-        return found;
-    }
-    do {
-        const QString name = QString::fromWCharArray(entry.cFileName);
-        if (name != u"." && name != u"..")
-            found.names.append(name.toUtf8());
-    } while (::FindNextFileW(search, &entry));
-    if (::GetLastError() != ERROR_NO_MORE_FILES)
-        found.problem = system_error(::GetLastError());
-    ::FindClose(search);
-    return found;
-}
-
 namespace {
 
 std::atomic<qsizetype> status_line_width = 0;

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 class QProcess;
 class QSocketNotifier;
@@ -23,9 +25,9 @@ public:
     CommandStream(const CommandStream &) = delete;
     CommandStream &operator=(const CommandStream &) = delete;
 
-    // Makes the stream the standard input of `process`, before it starts. Throws ExifToolError
-    // with the system's reason when there is no stream to give.
-    void attach(QProcess &process);
+    // Makes the stream the standard input of `process`, before it starts; the system's reason
+    // when there is no stream to give.
+    [[nodiscard]] std::optional<QString> attach(QProcess &process);
     // Once `process` has started, or failed to.
     void started();
 

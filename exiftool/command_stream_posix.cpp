@@ -1,7 +1,5 @@
 #include "exiftool/command_stream.h"
 
-#include "exiftool/exiftool_error.h"
-
 #include <QProcess>
 #include <QSocketNotifier>
 
@@ -24,13 +22,13 @@ CommandStream::~CommandStream()
             ::close(fd);
 }
 
-void CommandStream::attach(QProcess &process)
+std::optional<QString> CommandStream::attach(QProcess &process)
 {
     // Both ends close on exec, so that no other program this one starts holds them: ExifTool
     // gets its end as standard input, which dup2 leaves open.
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        throw ExifToolError(std::strerror(errno));
+        return QString::fromUtf8(std::strerror(errno));
     own_end_ = ends[0];
     exiftools_end_ = ends[1];
     // Above the standard streams, which QProcess sets in the child before this end is made
@@ -40,7 +38,7 @@ void CommandStream::attach(QProcess &process)
         const int error = errno;
         ::close(ends[1]);
         if (exiftools_end_ < 0)
-            throw ExifToolError(std::strerror(error));
+            return QString::fromUtf8(std::strerror(error));
     }
     // Only this end: ExifTool reads its own blocking.
     ::fcntl(own_end_, F_SETFL, ::fcntl(own_end_, F_GETFL) | O_NONBLOCK);
@@ -59,6 +57,7 @@ void CommandStream::attach(QProcess &process)
             before();
         ::dup2(fd, STDIN_FILENO);
     });
+    return std::nullopt;
 }
 
 void CommandStream::started()

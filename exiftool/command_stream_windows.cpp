@@ -8,7 +8,11 @@ CommandStream::CommandStream() = default;
 
 CommandStream::~CommandStream() = default;
 
-void CommandStream::attach(QProcess &process) { process_ = &process; }
+std::optional<QString> CommandStream::attach(QProcess &process)
+{
+    process_ = &process;
+    return std::nullopt;
+}
 
 void CommandStream::started() { }
 

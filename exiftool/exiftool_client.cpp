@@ -1,6 +1,5 @@
 #include "exiftool/exiftool_client.h"
 
-#include "exiftool/argument_file.h"
 #include "exiftool/command_stream.h"
 #include "exiftool/process_group.h"
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "exiftool/exiftool_error.h"
 #include "exiftool/exiftool_process.h"
-#include "exiftool/running_time_limit.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

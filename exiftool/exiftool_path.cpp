@@ -1,13 +1,35 @@
 #include "exiftool/exiftool_path.h"
 
-#include "exiftool/packaged_run.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#elif defined(Q_OS_MACOS)
+#include <mach-o/dyld.h>
+#endif
+
 namespace kestrova {
 namespace {
+
+// The operating system's answer, since Qt's application-directory functions need an
+// application object, and the ExifTool path is fixed before one exists.
+QString executable_path()
+{
+#if defined(Q_OS_WIN)
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length));
+#elif defined(Q_OS_MACOS)
+    char buffer[4096];
+    uint32_t size = sizeof buffer;
+    return _NSGetExecutablePath(buffer, &size) == 0 ? QFileInfo(QString::fromLocal8Bit(buffer)).canonicalFilePath()
+                                                    : QString();
+#else
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+#endif
+}
 
 QString system_name()
 {
@@ -19,6 +41,25 @@ QString system_name()
 }
 
 } // namespace
+
+std::optional<QString> resource_dir_beside(const QString &executable_dir)
+{
+    const QString dir = QDir::cleanPath(executable_dir + u'/' + QStringLiteral(KESTROVA_RESOURCE_DIR_FROM_BINARY));
+    if (!QFileInfo(dir + u'/' + QLatin1String(package_marker)).isFile())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dir);
+}
+
+std::optional<QString> packaged_resource_dir()
+{
+    static const std::optional<QString> dir = []() -> std::optional<QString> {
+        const QString executable = executable_path();
+        if (executable.isEmpty())
+            return std::nullopt;
+        return resource_dir_beside(QFileInfo(executable).absolutePath());
+    }();
+    return dir;
+}
 
 QString exiftool_path_for(
     QStringView system_name, const std::optional<QString> &resource_dir, bool relative_path_exists)

@@ -7,6 +7,19 @@
 
 namespace kestrova {
 
+// Where this run finds what it needs: the resource directory of an installed package, and
+// ExifTool.
+
+// The name of the file that an installed package places in its resource directory.
+inline constexpr char package_marker[] = "kestrova.package";
+
+// The resource directory when this run was started from an installed package, found from
+// where the executable itself lies; nothing when it runs from a build tree.
+[[nodiscard]] std::optional<QString> packaged_resource_dir();
+
+// The resource directory of a package whose executable lies in `executable_dir`, if any.
+[[nodiscard]] std::optional<QString> resource_dir_beside(const QString &executable_dir);
+
 // Where ExifTool is run from, given the system's name ("Windows" or another), the resource
 // directory of a packaged run (none in a development run) and whether the relative path
 // bin/windows/exiftool.exe exists under the current working directory.

@@ -1,7 +1,6 @@
 #include "exiftool/exiftool_process.h"
 
 #include "exiftool/command_stream.h"
-#include "exiftool/exiftool_error.h"
 #include "exiftool/process_group.h"
 
 #include <QFile>
@@ -9,7 +8,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <utility>
+
 namespace kestrova {
+
+using namespace std::chrono;
+
 namespace {
 
 constexpr qsizetype error_line_limit = 300;
@@ -30,6 +35,40 @@ QString script_interpreter(const QString &program)
         return {};
     const QList<QByteArray> words = first_line.mid(2).simplified().split(' ');
     return QFile::decodeName(words.front());
+}
+
+// Perl's \s, which ExifTool strips from the start of a plain line; 0x85 and 0xA0 count in some
+// of its string modes.
+bool is_stripped_blank(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == '\x85'
+        || byte == '\xA0';
+}
+
+bool fits_plain_line(const QByteArray &argument)
+{
+    return !argument.isEmpty() && !argument.contains('\n') && !argument.contains('\r')
+        && !is_stripped_blank(argument.front()) && argument.front() != '#';
+}
+
+QByteArray c_string_line(const QByteArray &argument)
+{
+    if (argument.contains('$') || argument.contains('@'))
+        throw ExifToolError(QStringLiteral("cannot hand the argument '%1' to ExifTool in an argument file")
+                                .arg(QString::fromUtf8(argument).replace(u'\n', u' ').replace(u'\r', u' '))
+                                .toStdString());
+    QByteArray line = "#[CSTR]";
+    for (const char byte : argument) {
+        if (byte == '\\')
+            line += "\\\\";
+        else if (byte == '\n')
+            line += "\\n";
+        else if (byte == '\r')
+            line += "\\r";
+        else
+            line += byte;
+    }
+    return line;
 }
 
 } // namespace
@@ -64,11 +103,8 @@ void start_exiftool(QProcess &process, ProcessGroup &group, CommandStream *comma
         throw start_failure(executable, *shortage);
 #endif
     if (commands) {
-        try {
-            commands->attach(process);
-        } catch (const ExifToolError &error) {
-            throw start_failure(executable, QString::fromUtf8(error.what()));
-        }
+        if (const std::optional<QString> problem = commands->attach(process))
+            throw start_failure(executable, *problem);
     } else {
         process.setStandardInputFile(QProcess::nullDevice());
     }
@@ -130,6 +166,74 @@ QString error_line_of(const QByteArray &standard_error)
     if (first.size() > error_line_limit)
         first = first.left(error_line_limit) + QStringLiteral("...");
     return first;
+}
+
+QByteArray argument_file(const QByteArrayList &arguments)
+{
+    QByteArray file;
+    for (const QByteArray &argument : arguments) {
+        file += fits_plain_line(argument) ? argument : c_string_line(argument);
+        file += '\n';
+    }
+    return file;
+}
+
+RunningTimeLimit::RunningTimeLimit(milliseconds limit, Clock clock)
+    : limit_(limit)
+    , clock_(std::move(clock))
+{
+}
+
+void RunningTimeLimit::start(qint64 pid)
+{
+    pid_ = pid;
+    last_ = clock_();
+    counted_ = {};
+    uncounted_ = {};
+}
+
+bool RunningTimeLimit::tick()
+{
+    const steady_clock::time_point now = clock_();
+    const steady_clock::duration gap = now - std::exchange(last_, now);
+    if (gap > longest_gap)
+        return expired();
+    // ExifTool's state is looked at once a tick however often this is called, as when a reply
+    // comes in many small reads.
+    uncounted_ += gap;
+    if (uncounted_ >= tick_interval) {
+        if (!process_is_stopped(pid_))
+            counted_ += uncounted_;
+        uncounted_ = {};
+    }
+    return expired();
+}
+
+milliseconds RunningTimeLimit::until_next_tick() const
+{
+    const auto left = duration_cast<milliseconds>(limit_ - counted_);
+    return std::clamp(left, milliseconds(1), duration_cast<milliseconds>(tick_interval));
+}
+
+bool process_is_stopped(qint64 pid)
+{
+#if defined(Q_OS_LINUX)
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "PID (NAME) STATE ...", where the name may hold anything, ')' too.
+    const QByteArray line = stat.read(4096);
+    const qsizetype name_end = line.lastIndexOf(')');
+    if (name_end < 0 || name_end + 2 >= line.size())
+        return false;
+    const char state = line.at(name_end + 2);
+    return state == 'T' || state == 't';
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
 }
 
 } // namespace kestrova

@@ -1,8 +1,6 @@
 #include "exiftool/extraction.h"
 
-#include "exiftool/own_pipes.h"
-
-#include <QFile>
+#include "exiftool/file_path.h"
 
 namespace kestrova {
 namespace {
@@ -25,15 +23,6 @@ bool keeps_as_it_is(const QByteArray &path)
 } // namespace
 
 QByteArray path_argument(const QByteArray &path) { return keeps_as_it_is(path) ? path : "./" + path; }
-
-QByteArray path_bytes(const QString &path)
-{
-#if defined(Q_OS_WIN)
-    return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
 
 QByteArrayList extraction_arguments(const QByteArray &path) { return { "-j", path_argument(path) }; }
 
@@ -66,46 +55,6 @@ ExtractionOutcome run_extraction(
         ExifToolClient client(exiftool, options);
         return client.execute(extraction_arguments(path));
     });
-}
-
-ExifToolProbe::ExifToolProbe(const QString &exiftool, const ExifToolOptions &options)
-    : time_limit_(options.time_limit)
-{
-    try {
-        client_.emplace(exiftool, options);
-        client_->start({ "-ver" });
-    } catch (const ExifToolTimeout &) {
-        // It ran, but did not even take its command in time.
-        timed_out_program_ = client_->program();
-        client_.reset();
-    } catch (const ExifToolError &) {
-        client_.reset();
-    }
-}
-
-ExifToolOptions ExifToolProbe::probe_options()
-{
-    ExifToolOptions options;
-    options.time_limit = probe_time_limit;
-    return options;
-}
-
-ProbeResult ExifToolProbe::result()
-{
-    if (timed_out_program_)
-        return { ProbeResult::Kind::TimedOut, *timed_out_program_, time_limit_ };
-    if (!client_)
-        return { ProbeResult::Kind::Failed, {}, time_limit_ };
-    ProbeResult result { ProbeResult::Kind::Answered, client_->program(), time_limit_ };
-    try {
-        (void)client_->finish();
-    } catch (const ExifToolTimeout &) {
-        result.kind = ProbeResult::Kind::TimedOut;
-    } catch (const ExifToolError &) {
-        result.kind = ProbeResult::Kind::Failed;
-    }
-    client_.reset();
-    return result;
 }
 
 } // namespace kestrova

@@ -7,7 +7,6 @@
 #include <QByteArrayList>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,16 +19,18 @@ namespace kestrova {
 // without it; whatever else a later version may take so cannot begin a kept path either.
 [[nodiscard]] QByteArray path_argument(const QByteArray &path);
 
-// A path of the file system as the bytes to hand ExifTool: UTF-8 on Windows, the file name's
-// own bytes elsewhere.
-[[nodiscard]] QByteArray path_bytes(const QString &path);
-
 // The arguments of one extraction: "-j" and the path_argument.
 [[nodiscard]] QByteArrayList extraction_arguments(const QByteArray &path);
 
 // The outcome of one extraction from ExifTool's reply to it.
 [[nodiscard]] ExtractionOutcome outcome_of(
     const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
+
+// Why a path that leads to ExifTool's own output (leads_to_own_pipe) fails.
+[[nodiscard]] inline QString own_pipe_description()
+{
+    return QStringLiteral("it leads to a pipe between this program and ExifTool, not to a file");
+}
 
 // How every extraction of `path` ends: a path that leads to ExifTool's own output
 // (leads_to_own_pipe) fails at once, before `reply` is called; otherwise the outcome of the reply
@@ -43,37 +44,5 @@ namespace kestrova {
 // path that leads to ExifTool's own output (leads_to_own_pipe) fails at once.
 [[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path,
     const ExifToolOptions &options = {}, FurtherObjects further = FurtherObjects::Ignored);
-
-// How long the start-up probe waits for ExifTool: its first start can be slow, as when a virus
-// scanner checks each of its files the first time.
-inline constexpr std::chrono::milliseconds probe_time_limit = std::chrono::minutes(2);
-
-// What the start-up probe found.
-struct ProbeResult {
-    enum class Kind {
-        Answered,
-        Failed, // missing, could not be run, or stopped without an answer
-        TimedOut, // ran, but did not answer within the time limit
-    };
-    Kind kind = Kind::Answered;
-    QString program; // the program that ran, as found; empty when none was found
-    std::chrono::milliseconds time_limit {};
-};
-
-// The start-up probe, "-ver". It starts on construction, so that other work can go on while
-// ExifTool loads; `result` waits for its end and closes the client.
-class ExifToolProbe {
-public:
-    explicit ExifToolProbe(const QString &exiftool, const ExifToolOptions &options = probe_options());
-    [[nodiscard]] ProbeResult result();
-
-    // The client's defaults, but with probe_time_limit.
-    [[nodiscard]] static ExifToolOptions probe_options();
-
-private:
-    std::optional<ExifToolClient> client_;
-    std::chrono::milliseconds time_limit_;
-    std::optional<QString> timed_out_program_; // when it did not take its command in time
-};
 
 } // namespace kestrova

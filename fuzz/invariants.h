@@ -6,8 +6,8 @@
 #include "metadata/clipboard_text.h"
 #include "metadata/grouping.h"
 #include "metadata/json_reader.h"
-#include "metadata/lower_case.h"
 #include "metadata/outcome.h"
+#include "metadata/utf8_text.h"
 #include "metadata/value_text.h"
 
 #include <QString>

@@ -1,6 +1,5 @@
 #include "metadata/grouping.h"
 
-#include "metadata/lower_case.h"
 #include "metadata/utf8_text.h"
 #include "metadata/value_text.h"
 

@@ -3,6 +3,8 @@
 #include "metadata/json_numbers.h"
 
 #include <boost/json/basic_parser_impl.hpp>
+// Boost.JSON's own compiled part, here once, so that the programs need no Boost.JSON library.
+#include <boost/json/src.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <QByteArrayView>
@@ -328,6 +330,8 @@ ParseAttempt parse(std::string_view text, bool known_valid_utf8, TextStorage &st
 }
 
 } // namespace
+
+bool operator==(const JsonValue &a, const JsonValue &b) { return a.data == b.data; }
 
 JsonDocument decode_json(std::string_view text)
 {

@@ -2,7 +2,7 @@
 
 #include "metadata/grouping.h"
 #include "metadata/json_reader.h"
-#include "metadata/lower_case.h"
+#include "metadata/utf8_text.h"
 #include "metadata/value_text.h"
 
 #include <algorithm>

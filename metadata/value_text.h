@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/json_value.h"
+#include "metadata/json_reader.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Long values in the result tree: what a cell paints and measures is bounded, the clipboard and
 // the tooltip still have the text.
-#include "app/cell_text_delegate.h"
 #include "app/exif_viewer_app.h"
-#include "app/one_line_text.h"
+#include "app/result_tree.h"
+#include "app/shown_text.h"
 #include "window_parts.h"
 
 #include <QAccessible>

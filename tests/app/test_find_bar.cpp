@@ -111,8 +111,8 @@ private slots:
     void opened_from_every_widget_data() const
     {
         QTest::addColumn<QString>("focus");
-        for (const char *name : { "select_button", "result_tree", "help_button", "copy_button" })
-            QTest::newRow(name) << name;
+        for (const QString &name : focusable_parts)
+            QTest::newRow(qPrintable(name)) << name;
         QTest::newRow("the menu") << "";
     }
     void opened_from_every_widget() const

@@ -1,7 +1,6 @@
 // The fixed-size window on a desktop: its fit to a Wayland screen, where Qt knows neither the
 // panels nor a title bar that the compositor draws, and a title bar that offers no maximizing.
-#include "app/screen_fit.h"
-#include "app/unmaximizable.h"
+#include "app/fixed_window.h"
 
 #include <QTest>
 #include <QWidget>

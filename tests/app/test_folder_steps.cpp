@@ -2,7 +2,7 @@
 // widget, the tree's menu and the mouse's side buttons; the user's place kept across a step; the
 // note at either end, and what is left alone.
 #include "app/exif_viewer_app.h"
-#include "app/one_line_text.h"
+#include "app/shown_text.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
 #include "window_parts.h"
@@ -114,8 +114,8 @@ private slots:
     void keys_from_every_widget_data() const
     {
         QTest::addColumn<QString>("focus");
-        for (const char *name : { "select_button", "result_tree", "help_button", "copy_button" })
-            QTest::newRow(name) << name;
+        for (const QString &name : focusable_parts)
+            QTest::newRow(qPrintable(name)) << name;
     }
     void keys_from_every_widget() const
     {

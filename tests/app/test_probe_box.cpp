@@ -1,5 +1,5 @@
-#include "app/startup.h"
-#include "exiftool/extraction.h"
+#include "app/probe_box.h"
+#include "exiftool/exiftool_probe.h"
 
 #include <QDir>
 #include <QMessageBox>

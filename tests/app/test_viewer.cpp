@@ -1,5 +1,6 @@
 #include "app/exif_viewer_app.h"
-#include "app/startup.h"
+#include "app/fixed_window.h"
+#include "app/probe_box.h"
 #include "metadata/clipboard_text.h"
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
@@ -359,12 +360,30 @@ private slots:
         QCOMPARE(dialogs, 3);
     }
 
-    // The window may go while ExifTool works: ExifTool is stopped, and nothing is left behind.
+    void the_window_destroyed_while_exiftool_works_data() const
+    {
+        QTest::addColumn<bool>("step");
+        QTest::newRow("a file chosen in the dialog") << false;
+        QTest::newRow("a step to the next file") << true;
+    }
+    // The window may go while ExifTool works, on a file chosen or on a step to the next one:
+    // ExifTool is stopped, and nothing is left behind, nor touched once the window is gone.
     void the_window_destroyed_while_exiftool_works() const
     {
-        const StandInExifTool exiftool(R"(echo > "$here/working"; exec sleep 600)");
+        QFETCH(bool, step);
+        // ExifTool answers at once but for b.jpg, on which it holds on.
+        const StandInExifTool exiftool(R"(for argument; do file=$argument; done
+            case $file in */b.jpg) echo > "$here/working"; exec sleep 600 ;; esac
+            echo '[]')");
+        QTemporaryDir folder;
+        for (const char *name : { "a.jpg", "b.jpg" })
+            QVERIFY(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
         auto *window = new ExifViewerApp;
-        window->set_file_chooser([](auto...) { return QString("/p/a.jpg"); });
+        window->set_file_chooser([&](auto...) { return folder.filePath(step ? "a.jpg" : "b.jpg"); });
+        if (step) {
+            window->select_file();
+            QCOMPARE(picture(result_tree(*window)), QStringList { "No metadata found." });
+        }
         QTimer meanwhile;
         meanwhile.callOnTimeout([&] {
             if (!exiftool.file("working").isEmpty()) {
@@ -374,7 +393,10 @@ private slots:
         });
         meanwhile.start(10);
         const QPointer<ExifViewerApp> alive(window);
-        window->select_file();
+        if (step)
+            window->step_file(FolderStep::Next);
+        else
+            window->select_file();
         QVERIFY(alive.isNull());
         QVERIFY(process_ended(exiftool.file("pid")));
         QCOMPARE(QApplication::overrideCursor(), nullptr);

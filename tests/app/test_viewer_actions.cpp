@@ -1,9 +1,9 @@
 // What a person does with the window besides the buttons: files from the command line and from
 // drops, copying one row or one value, the keys, the tree's menu, what a screen reader is told.
 #include "app/exif_viewer_app.h"
-#include "app/file_drop.h"
-#include "app/one_line_text.h"
-#include "app/screen_fit.h"
+#include "app/fixed_window.h"
+#include "app/shown_text.h"
+#include "app/window_input.h"
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
@@ -227,8 +227,8 @@ private slots:
     void keys_work_from_every_widget_data() const
     {
         QTest::addColumn<QString>("focus");
-        for (const char *name : { "select_button", "result_tree", "help_button", "copy_button" })
-            QTest::newRow(name) << name;
+        for (const QString &name : focusable_parts)
+            QTest::newRow(qPrintable(name)) << name;
     }
     void keys_work_from_every_widget() const
     {
@@ -255,14 +255,14 @@ private slots:
     void tab_order() const
     {
         ShownWindow shown;
-        shown.widget("select_button")->setFocus();
+        shown.widget(qPrintable(focusable_parts.first()))->setFocus();
         QStringList order { QApplication::focusWidget()->objectName() };
-        for (int i = 0; i < 4; ++i) {
+        for (qsizetype i = 0; i < focusable_parts.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(
-            order, (QStringList { "select_button", "result_tree", "help_button", "copy_button", "select_button" }));
+        // Round to the first again.
+        QCOMPARE(order, focusable_parts + QStringList { focusable_parts.first() });
     }
 
     void a_file_from_the_command_line_data() const

@@ -1,5 +1,4 @@
 #include "exiftool/exiftool_path.h"
-#include "exiftool/packaged_run.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,6 @@
+#include "exiftool/exiftool_probe.h"
 #include "exiftool/extraction.h"
+#include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "peak_memory.h"
 #include "stand_in_exiftool_posix.h"

@@ -1,4 +1,4 @@
-#include "exiftool/marked_stream.h"
+#include "exiftool/exiftool_session.h"
 
 #include <QTest>
 

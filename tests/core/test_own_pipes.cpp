@@ -1,4 +1,4 @@
-#include "exiftool/own_pipes.h"
+#include "exiftool/file_path.h"
 #include "scoped_current_dir.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "exiftool/running_time_limit.h"
+#include "exiftool/exiftool_process.h"
 
 #include <QProcess>
 #include <QTest>

@@ -7,6 +7,11 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+// The viewer window's parts that take the keyboard's focus, by their object names, in their tab
+// order.
+inline const QStringList focusable_parts { QStringLiteral("select_button"), QStringLiteral("result_tree"),
+    QStringLiteral("help_button"), QStringLiteral("copy_button") };
+
 // The viewer window's label and tree, found by their object names.
 inline QLabel *file_label(const QWidget &window) { return window.findChild<QLabel *>(QStringLiteral("file_label")); }
 inline QTreeWidget *result_tree(const QWidget &window)

@@ -23,15 +23,10 @@ def by_header(text):
     return {path: body.rstrip(b"\n") for path, body in zip(parts[1::2], parts[2::2])}
 
 
-class TestPackagedDump(unittest.TestCase):
+class TestPackagedDump(support.UnpackedPackage):
     @classmethod
     def setUpClass(cls):
-        tmp = tempfile.TemporaryDirectory()
-        cls.addClassCleanup(tmp.cleanup)
-        cls.tmp = tmp.name
-        cls.top = support.unpack_zip(os.path.join(cls.tmp, support.PACKAGE_FOLDER))
-        cls.unrelated = os.path.join(cls.tmp, "unrelated")
-        os.mkdir(cls.unrelated)
+        super().setUpClass()
         cls.photos = os.path.join(cls.tmp, "Fotos ü 写真")
         os.mkdir(cls.photos)
         cls.files = [support.make_photo(os.path.join(cls.photos, name)) for name in support.AWKWARD_NAMES]
@@ -45,8 +40,6 @@ class TestPackagedDump(unittest.TestCase):
         os.mkdir(cls.patterns)
         for name in ("a.jpg", "b.jpg", "cc.jpg", "d.png"):
             support.make_photo(os.path.join(cls.patterns, name))
-        cls.wine = support.Wine()
-        cls.addClassCleanup(cls.wine.close)
 
     def dump(self, *arguments, top=None, cwd=None):
         return self.wine.run(os.path.join(top or self.top, "kestrova-dump.exe"), *arguments, cwd=cwd or self.unrelated)

@@ -5,8 +5,6 @@ its box comes first; and a clean exit."""
 
 import os
 import subprocess
-import tempfile
-import unittest
 
 import windows_support as support
 
@@ -14,19 +12,13 @@ TITLE = support.package_support.TITLE
 DIALOG = "Select Image or Video"
 
 
-class TestWindow(unittest.TestCase):
+class TestWindow(support.UnpackedPackage):
     @classmethod
     def setUpClass(cls):
-        tmp = tempfile.TemporaryDirectory()
-        cls.addClassCleanup(tmp.cleanup)
-        cls.tmp = tmp.name
-        cls.top = support.unpack_zip(os.path.join(cls.tmp, support.PACKAGE_FOLDER))
-        cls.unrelated = os.path.join(cls.tmp, "unrelated")
-        os.mkdir(cls.unrelated)
         cls.session = support.XSession().__enter__()
         cls.addClassCleanup(cls.session.__exit__, None, None, None)
-        cls.wine = support.Wine(cls.session.display)
-        cls.addClassCleanup(cls.wine.close)
+        cls.display = cls.session.display
+        super().setUpClass()
 
     def start(self, with_exiftool):
         """Starts the viewer with the package's ExifTool, or with none."""

@@ -274,3 +274,23 @@ class Wine:
         if self.own_prefix:
             self.own_prefix.cleanup()
 
+
+
+class UnpackedPackage(unittest.TestCase):
+    """A test class that runs the programs of the .zip, unpacked once for the class into
+    PACKAGE_FOLDER in a temporary folder `tmp` (`top`, its one top folder), under Wine (`wine`,
+    on the X display `display`, if a subclass gives one before this set-up), from a folder of its
+    own that they must leave empty (`unrelated`)."""
+
+    display = None
+
+    @classmethod
+    def setUpClass(cls):
+        tmp = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(tmp.cleanup)
+        cls.tmp = tmp.name
+        cls.top = unpack_zip(os.path.join(cls.tmp, PACKAGE_FOLDER))
+        cls.unrelated = os.path.join(cls.tmp, "unrelated")
+        os.mkdir(cls.unrelated)
+        cls.wine = Wine(cls.display)
+        cls.addClassCleanup(cls.wine.close)

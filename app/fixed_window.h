@@ -4,9 +4,15 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QWidget;
 
 namespace kestrova {
+
+// The main window, whose size is fixed, on the desktop: fitted to the screen it opens on, offered
+// no maximizing, readied to show while the start-up probe runs, and the moment it first comes
+// onto the screen, framed.
 
 // The largest size, up to `wanted`, of a window that fits `available` with `frame` around it.
 [[nodiscard]] QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available);
@@ -32,5 +38,19 @@ inline constexpr QMargins wayland_title_allowance { 4, 36, 4, 4 };
 // so the fit is made again then; on Wayland that fit only ever shrinks the window, which the
 // compositor has placed by then.
 void fit_to_screen(QWidget &window, QSize wanted);
+
+// Gives the top-level `window`, whose size is fixed, a title bar without a maximize button where
+// the window manager heeds the window's hints (X11), and takes back any maximizing that comes
+// all the same (the button of the title bar Qt draws on Wayland, a desktop's key), so that the
+// window keeps its size and place. To be called before the native window is made.
+void make_unmaximizable(QWidget &window);
+
+// Polishes and lays out the top-level `window` and creates its native window, left unmapped, so
+// that what `show` still has to do once ExifTool has answered is little more than mapping it.
+void prepare_to_show(QWidget &window);
+
+// Calls `action` once, as the top-level `window` first comes onto the screen, before it is
+// painted: the window manager has framed it by then.
+void on_first_expose(QWidget &window, std::function<void()> action);
 
 } // namespace kestrova

@@ -1,13 +1,41 @@
 #pragma once
 
+#include "metadata/tree_rows.h"
+
 #include <QSet>
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <optional>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kestrova {
+
+// The result tree's parts: the items that show the rows, the delegate that paints their cells,
+// and where the user stands in the tree, kept across files.
+
+// The tree's item for a top-level row, with an item for each of its tags. A tag's cells are
+// read by screen readers as they are shown, its value bounded as in the cell, since a value
+// may be megabytes long; the tag's cell also carries the value as its description, so that
+// the row is read as its tag and its value wherever the reader stands in it.
+[[nodiscard]] QTreeWidgetItem *top_level_item(const TopLevelRow &row);
+
+// Lets each status row of `tree` (a top-level row without children: "No metadata found.", the
+// error) span both columns, so that the 300-pixel "Tag" column does not cut its text off.
+void span_status_rows(QTreeWidget &tree);
+
+// Paints and measures each cell from its bounded text, and shows the text of a cell that does not
+// show it whole (cut, or wider than the cell) in a tooltip. The item keeps its full text.
+class CellTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    [[nodiscard]] QString displayText(const QVariant &value, const QLocale &locale) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+};
 
 // Where the user stands in a result tree, by name, so that the tree of another file can be put
 // the same way: the groups open (by namespace) and the current row (by namespace and tag).

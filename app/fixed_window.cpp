@@ -1,13 +1,15 @@
-#include "app/screen_fit.h"
+#include "app/fixed_window.h"
 
-#include "app/startup.h"
-
+#include <QEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrova {
 namespace {
@@ -45,6 +47,56 @@ QMargins larger_of(const QMargins &a, const QMargins &b)
         std::max(a.bottom(), b.bottom()));
 }
 
+class Unmaximize : public QObject {
+public:
+    explicit Unmaximize(QWidget &window)
+        : QObject(&window)
+        , window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Queued: the platform is still taking the new state in when it tells of it.
+        if (event->type() == QEvent::WindowStateChange && window_.isMaximized())
+            QMetaObject::invokeMethod(
+                this, [this] { window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized); },
+                Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &window_;
+};
+
+class FirstExpose : public QObject {
+public:
+    FirstExpose(QWindow *window, std::function<void()> action)
+        : QObject(window)
+        , window_(window)
+        , action_(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && window_->isExposed() && action_) {
+            window_->removeEventFilter(this);
+            std::exchange(action_, {})();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow *window_;
+    std::function<void()> action_;
+};
+
 } // namespace
 
 QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available)
@@ -70,6 +122,27 @@ void fit_to_screen(QWidget &window, QSize wanted)
             place_inside(window);
         }
     });
+}
+
+void make_unmaximizable(QWidget &window)
+{
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    new Unmaximize(window);
+}
+
+void prepare_to_show(QWidget &window)
+{
+    window.ensurePolished();
+    if (window.layout() != nullptr)
+        window.layout()->activate();
+    (void)window.winId();
+}
+
+void on_first_expose(QWidget &window, std::function<void()> action)
+{
+    (void)window.winId();
+    new FirstExpose(window.windowHandle(), std::move(action));
 }
 
 } // namespace kestrova

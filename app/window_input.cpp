@@ -1,8 +1,11 @@
-#include "app/file_drop.h"
+#include "app/window_input.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
 
@@ -77,6 +80,53 @@ bool FileDropTarget::eventFilter(QObject *watched, QEvent *event)
     }
     default:
         return QObject::eventFilter(watched, event);
+    }
+}
+
+MouseSteps::MouseSteps(QWidget *window, std::function<void(FolderStep)> step)
+    : QObject(window)
+    , window_(window)
+    , step_(std::move(step))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool MouseSteps::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget == nullptr || widget->window() != window_)
+        return false;
+    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+    if (button != Qt::BackButton && button != Qt::ForwardButton)
+        return false;
+    // A double click is a second press.
+    if (type != QEvent::MouseButtonRelease)
+        step_(button == Qt::BackButton ? FolderStep::Previous : FolderStep::Next);
+    return true;
+}
+
+InputBlock::InputBlock() { QCoreApplication::instance()->installEventFilter(this); }
+
+InputBlock::~InputBlock() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool InputBlock::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken, as a widget that wants the key takes it, so that no shortcut fires.
+        event->accept();
+        return true;
+    case QEvent::Shortcut:
+        return true; // a key's command, which Qt carries out before the key itself comes
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true; // refused: a file dropped meanwhile too
+    default:
+        return event->isInputEvent();
     }
 }
 

@@ -1,44 +1,11 @@
-#include "app/startup.h"
+#include "app/probe_box.h"
 
-#include "exiftool/extraction.h"
+#include "exiftool/exiftool_probe.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QExposeEvent>
-#include <QLayout>
 #include <QMessageBox>
-#include <QWindow>
 
 namespace kestrova {
-namespace {
-
-class FirstExpose : public QObject {
-public:
-    FirstExpose(QWindow *window, std::function<void()> action)
-        : QObject(window)
-        , window_(window)
-        , action_(std::move(action))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && window_->isExposed() && action_) {
-            window_->removeEventFilter(this);
-            std::exchange(action_, {})();
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWindow *window_;
-    std::function<void()> action_;
-};
-
-} // namespace
 
 std::unique_ptr<QMessageBox> exiftool_not_found_box()
 {
@@ -77,35 +44,6 @@ std::unique_ptr<QMessageBox> probe_box(const ProbeResult &result)
         break;
     }
     return exiftool_not_found_box();
-}
-
-std::optional<FilePath> command_line_file(int argc, char *argv[])
-{
-#if defined(Q_OS_WIN)
-    (void)argc;
-    (void)argv;
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1 && !arguments[1].isEmpty())
-        return arguments[1];
-#else
-    if (argc > 1 && argv[1][0] != '\0')
-        return FilePath::from_bytes(argv[1]);
-#endif
-    return std::nullopt;
-}
-
-void prepare_to_show(QWidget &window)
-{
-    window.ensurePolished();
-    if (window.layout() != nullptr)
-        window.layout()->activate();
-    (void)window.winId();
-}
-
-void on_first_expose(QWidget &window, std::function<void()> action)
-{
-    (void)window.winId();
-    new FirstExpose(window.windowHandle(), std::move(action));
 }
 
 } // namespace kestrova

@@ -1,0 +1,165 @@
+#include "app/result_tree.h"
+
+#include "app/shown_text.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace kestrova {
+namespace {
+
+class TagItem : public QTreeWidgetItem {
+public:
+    explicit TagItem(const TagRow &tag)
+        : QTreeWidgetItem(QStringList { tag.tag, tag.value }, UserType)
+    {
+    }
+
+    [[nodiscard]] QVariant data(int column, int role) const override
+    {
+        if ((role == Qt::AccessibleTextRole && column == 1) || (role == Qt::AccessibleDescriptionRole && column == 0))
+            return bounded_text(text(1), cell_character_limit, cell_line_limit);
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+// Whether every line of the cell's (bounded) text fits the width the style gives it.
+bool fits_the_cell(const QStyleOptionViewItem &shown, const QWidget *view)
+{
+    const QStyle *style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &shown, view) + 1;
+    const int width = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, view).width() - 2 * margin;
+    const QStringList lines = shown.text.split(QChar::LineSeparator);
+    return std::all_of(lines.begin(), lines.end(),
+        [&](const QString &line) { return shown.fontMetrics.horizontalAdvance(line) <= width; });
+}
+
+QTreeWidgetItem *find_row(const QTreeWidget &tree, const TreePlace::Row &row)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree.topLevelItem(i);
+        if (top->text(0) != row.top)
+            continue;
+        if (!row.tag)
+            return top;
+        for (int j = 0; j < top->childCount(); ++j)
+            if (top->child(j)->text(0) == *row.tag)
+                return top->child(j);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Scrolls so that `item` stands `top` pixels below the view's top, or as near as the rows allow.
+void scroll_to(QTreeWidget &tree, const QTreeWidgetItem *item, int top)
+{
+    tree.scrollToItem(item, QAbstractItemView::PositionAtTop);
+    QScrollBar *bar = tree.verticalScrollBar();
+    // One row (or pixel) at a time: rows may differ in height.
+    while (bar->value() > bar->minimum() && tree.visualItemRect(item).top() < top)
+        bar->setValue(bar->value() - 1);
+    if (tree.visualItemRect(item).bottom() >= tree.viewport()->height())
+        tree.scrollToItem(item, QAbstractItemView::EnsureVisible);
+}
+
+} // namespace
+
+QTreeWidgetItem *top_level_item(const TopLevelRow &row)
+{
+    auto *item = new QTreeWidgetItem(QStringList { row.text });
+    QList<QTreeWidgetItem *> tags;
+    tags.reserve(static_cast<qsizetype>(row.children.size()));
+    for (const TagRow &tag : row.children)
+        tags.append(new TagItem(tag));
+    item->addChildren(tags);
+    return item;
+}
+
+void span_status_rows(QTreeWidget &tree)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree.topLevelItem(i);
+        if (row->childCount() == 0)
+            row->setFirstColumnSpanned(true);
+    }
+}
+
+QString CellTextDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.typeId() != QMetaType::QString)
+        return QStyledItemDelegate::displayText(value, locale);
+    // As the base class does, but on the bounded text only: line feeds become line separators.
+    // A bidirectional control is shown, not obeyed: it could reverse the rest of the cell.
+    QString shown = bidi_controls_shown(bounded_text(value.toString(), cell_character_limit, cell_line_limit));
+    shown.replace(u'\n', QChar::LineSeparator);
+    return shown;
+}
+
+bool CellTextDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem shown = option;
+    initStyleOption(&shown, index);
+    QString tooltip;
+    if (bounded_text(text, cell_character_limit, cell_line_limit) != text || !fits_the_cell(shown, view)) {
+        // Metadata is shown as the text it is, never read as markup.
+        tooltip = plain_tooltip(bounded_text(text, tooltip_character_limit, tooltip_line_limit));
+    }
+    QToolTip::showText(event->globalPos(), tooltip, view->viewport(), option.rect);
+    event->setAccepted(!tooltip.isEmpty());
+    return event->isAccepted();
+}
+
+QSet<QString> expanded_groups(const QTreeWidget &tree)
+{
+    QSet<QString> groups;
+    for (int r = 0; r < tree.topLevelItemCount(); ++r)
+        if (tree.topLevelItem(r)->isExpanded())
+            groups.insert(tree.topLevelItem(r)->text(0));
+    return groups;
+}
+
+void expand_only(QTreeWidget &tree, const QSet<QString> &groups)
+{
+    for (int r = 0; r < tree.topLevelItemCount(); ++r) {
+        QTreeWidgetItem *group = tree.topLevelItem(r);
+        if (group->childCount() > 0)
+            group->setExpanded(groups.contains(group->text(0)));
+    }
+}
+
+TreePlace with_current_row(const QTreeWidget &tree, TreePlace held)
+{
+    if (const QTreeWidgetItem *item = tree.currentItem()) {
+        if (const QTreeWidgetItem *parent = item->parent())
+            held.current = TreePlace::Row { parent->text(0), item->text(0) };
+        else
+            held.current = TreePlace::Row { item->text(0), std::nullopt };
+        // A current row scrolled out of view comes back at the view's edge.
+        const QRect rect = tree.visualItemRect(item);
+        held.current_top = std::clamp(rect.top(), 0, std::max(0, tree.viewport()->height() - rect.height()));
+    }
+    return held;
+}
+
+void restore_tree_place(QTreeWidget &tree, const TreePlace &place)
+{
+    expand_only(tree, place.expanded);
+    if (!place.current)
+        return;
+    if (QTreeWidgetItem *item = find_row(tree, *place.current)) {
+        tree.setCurrentItem(item);
+        scroll_to(tree, item, place.current_top);
+    }
+}
+
+} // namespace kestrova
