@@ -113,7 +113,7 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
     if (line.files.size() == 1 && !any_folder) {
         const DumpItem item { line.files.front(), {} };
-        return deliver(item, run_extraction(setting.exiftool, item.path, options, FurtherObjects::Refused));
+        return deliver(item, run_extraction(setting.exiftool, item.path, options));
     }
     ExifToolSessions sessions(setting.exiftool, options);
     const auto jobs = static_cast<std::size_t>(line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors));
@@ -146,7 +146,7 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
     const QString other_name = QString::fromUtf8(other_path);
     const ExtractionOutcome other = examine_path(other_path).folder()
         ? failed_outcome(u"it is a folder, and --compare takes one file")
-        : run_extraction(setting.exiftool, other_path, dump_options(setting), FurtherObjects::Refused);
+        : run_extraction(setting.exiftool, other_path, dump_options(setting));
     if (!can_compare(other)) {
         const bool written = output.write_file(other_name, clipboard_text(other.rows));
         output.message(other_name + QStringLiteral(": ") + failure_reason(other));

@@ -190,7 +190,7 @@ private:
         if (!files)
             return;
         if (files->size() == 1)
-            window_.settle(files->front(), outcome_of(reply, FurtherObjects::Refused), reply.output.size());
+            window_.settle(files->front(), outcome_of(reply, window_.item(files->front()).path), reply.output.size());
         else if (std::optional<std::vector<ExtractionOutcome>> outcomes = shared_outcomes(*files, reply))
             settle_shared(*files, std::move(*outcomes), reply.output.size());
         else

@@ -26,32 +26,45 @@ QByteArray path_argument(const QByteArray &path) { return keeps_as_it_is(path) ?
 
 QByteArrayList extraction_arguments(const QByteArray &path) { return { "-j", path_argument(path) }; }
 
-ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further)
+QByteArray source_file_name(const QByteArray &path)
 {
-    return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-        reply.error_line, further);
+    QByteArray name = path_argument(path);
+#if defined(Q_OS_WIN)
+    name.replace('\\', '/'); // as ExifTool for Windows prints paths
+#endif
+    return name;
+}
+
+ExtractionOutcome outcome_of(const ExifToolReply &reply, const QByteArray &path)
+{
+    const QByteArray name = source_file_name(path);
+    return outcome_of_file_reply(
+        std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), reply.error_line,
+        std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 std::optional<ExtractionOutcome> guarded_extraction(
-    const QByteArray &path, FurtherObjects further, const std::function<std::optional<ExifToolReply>()> &reply)
+    const QByteArray &path, const std::function<std::optional<ExifToolReply>()> &reply)
 {
     if (leads_to_own_pipe(path))
         return failed_outcome(own_pipe_description());
+    // ExifTool would read the files in it, none of which is the one asked for.
+    if (examine_path(path).folder())
+        return failed_outcome(u"it is a folder, not a file");
     try {
         const std::optional<ExifToolReply> got = reply();
         if (!got)
             return std::nullopt;
-        return outcome_of(*got, further);
+        return outcome_of(*got, path);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
 }
 
-ExtractionOutcome run_extraction(
-    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, FurtherObjects further)
+ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path, const ExifToolOptions &options)
 {
     // Never nothing: execute replies or throws.
-    return *guarded_extraction(path, further, [&]() -> std::optional<ExifToolReply> {
+    return *guarded_extraction(path, [&]() -> std::optional<ExifToolReply> {
         ExifToolClient client(exiftool, options);
         return client.execute(extraction_arguments(path));
     });

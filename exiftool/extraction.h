@@ -22,9 +22,13 @@ namespace kestrova {
 // The arguments of one extraction: "-j" and the path_argument.
 [[nodiscard]] QByteArrayList extraction_arguments(const QByteArray &path);
 
-// The outcome of one extraction from ExifTool's reply to it.
-[[nodiscard]] ExtractionOutcome outcome_of(
-    const ExifToolReply &reply, FurtherObjects further = FurtherObjects::Ignored);
+// How ExifTool names the file `path` in its reply, as its SourceFile: its path_argument, with
+// '/' for '\\' on Windows.
+[[nodiscard]] QByteArray source_file_name(const QByteArray &path);
+
+// The outcome of the extraction of `path` from ExifTool's reply to it: outcome_of_file_reply,
+// so that the reply counts for the file only when it names the file as its one object.
+[[nodiscard]] ExtractionOutcome outcome_of(const ExifToolReply &reply, const QByteArray &path);
 
 // Why a path that leads to ExifTool's own output (leads_to_own_pipe) fails.
 [[nodiscard]] inline QString own_pipe_description()
@@ -33,16 +37,16 @@ namespace kestrova {
 }
 
 // How every extraction of `path` ends: a path that leads to ExifTool's own output
-// (leads_to_own_pipe) fails at once, before `reply` is called; otherwise the outcome of the reply
-// that `reply` gets from ExifTool, the error outcome of what it throws, or nothing when it gives
-// up without a reply.
+// (leads_to_own_pipe) or to a folder fails at once, before `reply` is called; otherwise the
+// outcome of the reply that `reply` gets from ExifTool (outcome_of), the error outcome of what
+// it throws, or nothing when it gives up without a reply.
 [[nodiscard]] std::optional<ExtractionOutcome> guarded_extraction(
-    const QByteArray &path, FurtherObjects further, const std::function<std::optional<ExifToolReply>()> &reply);
+    const QByteArray &path, const std::function<std::optional<ExifToolReply>()> &reply);
 
 // Opens a client with `exiftool`, extracts the metadata of `path` (bytes, as path_bytes
 // gives them), decodes it and closes the client; every failure ends in the error outcome. A
 // path that leads to ExifTool's own output (leads_to_own_pipe) fails at once.
-[[nodiscard]] ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path,
-    const ExifToolOptions &options = {}, FurtherObjects further = FurtherObjects::Ignored);
+[[nodiscard]] ExtractionOutcome run_extraction(
+    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options = {});
 
 } // namespace kestrova

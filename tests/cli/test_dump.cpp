@@ -780,10 +780,11 @@ private slots:
     {
         const StandInExifTool exiftool(stay_open_body(comment_with_controls()));
         QCOMPARE(dump(exiftool.program(), { "\x1b[2Ja.jpg", "b" }, { true, false }).out,
-            "==> ?[2Ja.jpg <==\n--- General ---\nComment: ?]0;x??\t?\n\n==> b <==\n--- General ---\nComment: "
-            "?]0;x??\t?\n");
+            "==> ?[2Ja.jpg <==\n--- General ---\nComment: ?]0;x??\t?\nSourceFile: ./?[2Ja.jpg\n\n==> b <==\n--- "
+            "General "
+            "---\nComment: ?]0;x??\t?\nSourceFile: b\n");
         QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out,
-            QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\n").toUtf8());
+            QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\nSourceFile: a.jpg\n").toUtf8());
         const StandInExifTool failing(stay_open_body(error_with_controls()));
         QCOMPARE(
             dump(failing.program(), { "a\x07.jpg" }, { false, true }).err, QByteArray("kestrova-dump: a?.jpg: ?[2J\n"));
@@ -819,8 +820,9 @@ private slots:
                 while [ "$(grep -cx -- -- "$here/commands")" != "$sent" ]; do
                     sent=$(grep -cx -- -- "$here/commands"); sleep 0.5
                 done
-                echo "$sent" > "$here/sent"; echo '[{"A":"slow"}]';;
-            *) head -c 4000000 /dev/zero | tr '\0' ' '; echo '[{"A":"big"}]';;
+                echo "$sent" > "$here/sent"; echo '[{"SourceFile":"slow.jpg","A":"slow"}]';;
+            *) for last; do :; done
+                head -c 4000000 /dev/zero | tr '\0' ' '; printf '[{"SourceFile":"%s","A":"big"}]\n' "$last";;
             esac)sh"));
         QByteArrayList names { "slow.jpg" };
         for (int i = 1; i < 40; ++i)
@@ -833,8 +835,8 @@ private slots:
             return true;
         }));
         QCOMPARE(delivered.size(), names.size());
-        QCOMPARE(delivered.front(), "slow.jpg: --- General ---\nA: slow\n");
-        QCOMPARE(delivered.back(), "39.jpg: --- General ---\nA: big\n");
+        QCOMPARE(delivered.front(), "slow.jpg: --- General ---\nA: slow\nSourceFile: slow.jpg\n");
+        QCOMPARE(delivered.back(), "39.jpg: --- General ---\nA: big\nSourceFile: 39.jpg\n");
         // The slow file and the two waiting behind it, 8 outcomes waiting, and at most three
         // commands in the other ExifTool's stream.
         QVERIFY2(exiftool.file("sent").trimmed().toInt() <= 14, exiftool.file("sent").constData());
@@ -961,7 +963,8 @@ private slots:
         else if (odd == "dies")
             QVERIFY2(odd_text.contains("Failed to extract metadata: "), odd_text.constData());
         else if (odd == "renamed")
-            QVERIFY2(odd_text.endsWith("SourceFile: another.jpg\n"), odd_text.constData());
+            QVERIFY2(odd_text.endsWith("Failed to extract metadata: ExifTool's reply names another file ---\n"),
+                odd_text.constData());
     }
 
     // With the real ExifTool, files share commands, and each prints byte for byte what one

@@ -421,6 +421,47 @@ class TestDump(unittest.TestCase):
                     name = os.path.basename(path)
                     self.assertEqual(text, alone[name[3:]].replace("00-" + name[3:], name), name)
 
+    def test_a_file_that_becomes_a_folder(self):
+        """A file replaced by a folder of photos before ExifTool reads it fails, saying so, rather
+        than printing a photo of the folder under its name; alone, and among others in ExifTools
+        kept running. A wrapper first on PATH makes the folder once it sees the file's name on its
+        way to the real ExifTool."""
+        swap = os.path.join(self.tmp.name, "swap")
+        os.makedirs(swap)
+        files = [os.path.join(swap, f"f{number:02}.jpg") for number in range(1, 21)]
+        target = files[14]
+        wrapper = tempfile.mkdtemp(dir=self.tmp.name)
+        write_script(os.path.join(wrapper, "exiftool"), f"""#!/bin/sh
+while IFS= read -r line; do
+    if [ "$line" = {shlex.quote(target)} ] && [ ! -d "$line" ]; then
+        rm "$line" && mkdir "$line" && cp {shlex.quote(self.paths["photo.jpg"])} "$line/inner.jpg"
+    fi
+    printf '%s\\n' "$line"
+done | exec {shlex.quote(shutil.which("exiftool"))} "$@"
+""")
+        env = dict(os.environ, PATH=wrapper + os.pathsep + os.environ["PATH"])
+        reason = "it changed while it was read: ExifTool read a folder"
+        for arguments in ([target], ["--jobs", "1", swap], [swap]):
+            with self.subTest(arguments=arguments):
+                for path in files:
+                    if os.path.isdir(path):
+                        shutil.rmtree(path)
+                    if not os.path.exists(path):
+                        os.link(self.paths["photo.jpg"], path)
+                status, out, err = dump(*arguments, env=env)
+                self.assertTrue(os.path.isdir(target))
+                self.assertEqual((status, err), (1, f"kestrova-dump: {target}: {reason}\n"))
+                self.assertNotIn("inner.jpg", out)
+                failure = f"--- Failed to extract metadata: {reason} ---\n"
+                if arguments == [target]:
+                    self.assertEqual(out, failure)
+                else:
+                    texts = by_header(out)
+                    self.assertEqual(sorted(texts), files)
+                    self.assertEqual(texts.pop(target), failure)
+                    for path, text in texts.items():
+                        self.assertIn(f"System:FileName: {os.path.basename(path)}\n", text)
+
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
                  "notes.txt": ("File", "FileType: TXT")}
