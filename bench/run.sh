@@ -33,6 +33,8 @@ exiftool -q -overwrite_original -Make="Kestrova Optics" -Model="KV-1 Mark II" -A
     -GPSAltitude=34 -GPSAltitudeRef=0 -XMP-dc:Subject=kestrel -XMP-dc:Subject=meadow -XMP-dc:Title="Hover" \
     -XMP-dc:Description="A kestrel hovering over the meadow" -XMP-xmp:Rating=5 -XMP-photoshop:City=Berlin \
     -IPTC:Keywords=kestrel -IPTC:City=Berlin -IPTC:Country-PrimaryLocationName=Germany "$work/photo.jpg"
+# Its copy edited as a user might, for the window's comparison with the file shown before.
+exiftool -q -o "$work/photo-edited.jpg" -ISO=400 -Artist="Night Team" -XMP-dc:Title= -XMP-xmp:Rating=4 "$work/photo.jpg"
 convert -size 64x64 xc:teal "$work/image.png"
 python3 - "$work/big.xmp" << 'PY'
 import sys
@@ -82,6 +84,9 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
 
 echo "== comparing two files' rows (targets: under 1 ms on a photo's, under 200 ms on two 20 MB replies')"
 "$bin/bench/compare_timing" "$runs"
+
+echo "== \"Compare With Previous File\" in the window (target: under one frame, 16 ms, with no ExifTool run)"
+QT_QPA_PLATFORM=offscreen "$bin/bench/compare_window_timing" photo.jpg photo-edited.jpg "$runs" 2> /dev/null
 
 echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
 "$bin/bench/next_file_timing" 10000 "$runs"

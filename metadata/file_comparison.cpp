@@ -264,6 +264,34 @@ FileComparison shown_comparison(const FileComparison &comparison, bool all_tags,
     return shown;
 }
 
+ShownRows shown_rows(const FileComparison &comparison, const TagFilter &filter)
+{
+    ShownRows shown;
+    const std::size_t rows = comparison.statuses.size() + comparison.namespaces.size();
+    shown.rows.reserve(rows);
+    shown.tags.reserve(rows);
+    for (std::size_t i = 0; i < comparison.statuses.size(); ++i) {
+        shown.rows.push_back(true);
+        shown.tags.emplace_back();
+    }
+    for (const ComparedNamespace &ns : comparison.namespaces) {
+        std::vector<bool> &tags = shown.tags.emplace_back(ns.tags.size(), true);
+        std::size_t shown_here = ns.tags.size();
+        if (filter.is_on()) {
+            for (std::size_t i = 0; i < ns.tags.size(); ++i) {
+                if (!matches(filter, ns.text, ns.tags[i])) {
+                    tags[i] = false;
+                    --shown_here;
+                }
+            }
+        }
+        shown.rows.push_back(shown_here > 0);
+        shown.shown_tags += shown_here;
+        shown.all_tags += ns.tags.size();
+    }
+    return shown;
+}
+
 QString counts_line(const ComparisonCounts &counts, QStringView other_name)
 {
     QString line = QStringLiteral("Compared with ");

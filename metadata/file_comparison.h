@@ -110,6 +110,12 @@ struct FileComparison {
 [[nodiscard]] FileComparison shown_comparison(
     const FileComparison &comparison, bool all_tags, const TagFilter &filter = TagFilter());
 
+// Which of a comparison's rows `filter` leaves shown, as shown_rows tells it of one file's rows:
+// the tags that match, the namespaces with any, and every status; its top-level rows counted as
+// a RowPlace counts them. Over shown_comparison(comparison, all_tags), it shows what
+// shown_comparison(comparison, all_tags, filter) holds.
+[[nodiscard]] ShownRows shown_rows(const FileComparison &comparison, const TagFilter &filter);
+
 // "Compared with NAME: 24 different, 3 only in this file, 5 only in the other file".
 [[nodiscard]] QString counts_line(const ComparisonCounts &counts, QStringView other_name);
 

@@ -176,7 +176,7 @@ private slots:
         emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
         QCOMPARE(seen,
             (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Next File\tCtrl+Down",
-                "Previous File\tCtrl+Up" }));
+                "Previous File\tCtrl+Up", "Compare With…" }));
         QCOMPARE(folder.shown(), QString("b.jpg"));
     }
 

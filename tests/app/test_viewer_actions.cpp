@@ -174,7 +174,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        const QStringList steps { "Find…", "Next File", "Previous File" };
+        const QStringList steps { "Find…", "Next File", "Previous File", "Compare With…" };
         QTest::newRow("a tag, Copy Value")
             << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
             << "one\ntwo";
@@ -222,7 +222,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = menu_texts(*menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File", "Compare With…" }));
     }
 
     void keys_work_from_every_widget_data() const

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 using namespace kestrova;
@@ -300,7 +302,32 @@ private slots:
                     + with(with(with(photo, "EXIF:ExifIFD:ISO", "200"), "XMP:XMP-dc:Title", "Hover at dusk"),
                         "EXIF:ExifIFD:FNumber", "2.8")));
         QVERIFY(comparison);
-        QCOMPARE(comparison_text(shown_comparison(*comparison, all_tags, TagFilter(find)), u"other.jpg"), expected);
+        const FileComparison found = shown_comparison(*comparison, all_tags, TagFilter(find));
+        QCOMPARE(comparison_text(found, u"other.jpg"), expected);
+
+        // The window holds the rows shown without a text, and its find bar shows just these of them.
+        const FileComparison held = shown_comparison(*comparison, all_tags);
+        const ShownRows shown = shown_rows(held, TagFilter(find));
+        const std::size_t statuses = held.statuses.size();
+        QCOMPARE(shown.rows.size(), statuses + held.namespaces.size());
+        QVERIFY(
+            std::all_of(shown.rows.begin(), shown.rows.begin() + qsizetype(statuses), [](bool row) { return row; }));
+        FileComparison part { held.statuses, {}, held.counts };
+        std::size_t tags = 0;
+        for (std::size_t n = 0; n < held.namespaces.size(); ++n) {
+            tags += held.namespaces[n].tags.size();
+            if (!shown.rows[statuses + n])
+                continue;
+            ComparedNamespace &ns = part.namespaces.emplace_back(ComparedNamespace { held.namespaces[n].text, {} });
+            for (std::size_t t = 0; t < held.namespaces[n].tags.size(); ++t)
+                if (shown.tags[statuses + n][t])
+                    ns.tags.push_back(held.namespaces[n].tags[t]);
+        }
+        QCOMPARE(part, found);
+        QCOMPARE(shown.all_tags, tags);
+        QCOMPARE(shown.shown_tags,
+            std::accumulate(found.namespaces.begin(), found.namespaces.end(), std::size_t(0),
+                [](std::size_t sum, const ComparedNamespace &ns) { return sum + ns.tags.size(); }));
     }
 
     // However the two files' tags interleave, the comparison holds them in the order that one
