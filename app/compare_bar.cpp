@@ -130,8 +130,8 @@ std::optional<QString> CompareBar::value(RowPlace place, int column) const
         return std::nullopt;
     const ComparedTag &tag = shown_.namespaces.at(place.row - shown_.statuses.size()).tags.at(*place.tag);
     if (column == 2)
-        return tag.other_value;
-    return column == 1 || tag.this_value ? tag.this_value : tag.other_value;
+        return tag.other_value();
+    return column == 1 || tag.this_row ? tag.this_value() : tag.other_value();
 }
 
 void CompareBar::show_all_tags()

@@ -38,8 +38,8 @@ constexpr QStringView difference_sign = u"\u2260";
 class ComparedTagItem : public QTreeWidgetItem {
 public:
     explicit ComparedTagItem(const ComparedTag &tag)
-        : QTreeWidgetItem(QStringList { tag.tag, tag.this_value.value_or(missing_value.toString()),
-                              tag.other_value.value_or(missing_value.toString()) },
+        : QTreeWidgetItem(QStringList { tag.tag, tag.this_value().value_or(missing_value.toString()),
+                              tag.other_value().value_or(missing_value.toString()) },
             UserType + 1)
         , state_(tag.state)
     {

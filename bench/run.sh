@@ -46,7 +46,11 @@ open(sys.argv[1], "w").write(
     "</rdf:RDF></x:xmpmeta>")
 PY
 "$bin/bench/make_reply" 20M "$work/reply-20M.json" 2> /dev/null
+"$bin/bench/make_reply" 20M "$work/reply-20M-lH.json" --detailed 2> /dev/null
 cd "$work"
+# The photo's own replies, plain and with IDs and raw values.
+exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > photo.json
+exiftool -G0:1 -api largefilesupport=1 -l -H -j photo.jpg > photo-lH.json
 
 echo "== machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== photo: $(exiftool -G0:1 -j photo.jpg | grep -c '": ') tags; big.xmp reply: $(exiftool -G0:1 -j big.xmp | wc -c) bytes"
@@ -81,6 +85,11 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M
 
 echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
+
+echo "== IDs and raw values (-l -H): the same reply decoded and turned into rows (target: within 2 x the plain reply's time)"
+"$bin/bench/detailed_reply_timing" reply-20M.json reply-20M-lH.json "$runs"
+echo "   the photo's own replies (ExifTool's):"
+"$bin/bench/detailed_reply_timing" photo.json photo-lH.json $((runs * 100))
 
 echo "== comparing two files' rows (targets: under 1 ms on a photo's, under 200 ms on two 20 MB replies')"
 "$bin/bench/compare_timing" "$runs"
@@ -127,6 +136,8 @@ python3 "$repo/bench/dump_many.py" "$bin/cli/kestrova-dump" --runs "$runs"
 
 echo "== kestrova-dump on every processor, beside one bare ExifTool per processor over an equal share (targets: 1,390 files at most 1.00 x, 139 at most 1.05 x; --jobs 1 at most 1.00 x one bare ExifTool)"
 python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"
+echo "== kestrova-dump --raw --ids over 1,390 files, beside kestrova-dump and beside one bare exiftool -l -H per processor"
+python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs" --views
 if [ "$(nproc)" -gt 2 ]; then
     echo "== the same on two processors (taskset -c 0,1)"
     taskset -c 0,1 python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"

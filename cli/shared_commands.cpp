@@ -23,9 +23,9 @@ bool may_share_a_command(const QByteArray &path)
     return std::filesystem::is_regular_file(std::filesystem::path(name), error);
 }
 
-QByteArrayList shared_extraction_arguments(const QByteArrayList &paths)
+QByteArrayList shared_extraction_arguments(const QByteArrayList &paths, ReplyForm form)
 {
-    QByteArrayList arguments { "-q", "-j" };
+    QByteArrayList arguments = reply_form_arguments(form) + QByteArrayList { "-q", "-j" };
     for (const QByteArray &path : paths)
         arguments << path_argument(path);
     return arguments;

@@ -163,11 +163,20 @@ ExtractionOutcome failed_outcome(QStringView description)
 
 namespace {
 
-// The outcome of one file's object in ExifTool's reply.
-ExtractionOutcome outcome_of_object(JsonObject metadata)
+// The outcome of one file's object in ExifTool's reply. A detailed one is first made the plain
+// reply's, so that every rule sees what it sees there.
+ExtractionOutcome outcome_of_object(JsonObject metadata, ReplyForm form)
 {
+    std::vector<TagDetails> details;
+    if (form == ReplyForm::Detailed) {
+        try {
+            details = unwrap_detailed_tags(metadata);
+        } catch (const ReplyShapeError &error) {
+            return failed_outcome(QString::fromUtf8(error.what()));
+        }
+    }
     QString exiftool_error = exiftool_error_of(metadata);
-    TreeRows rows = ordered_rows(group_metadata(std::move(metadata)));
+    TreeRows rows = ordered_rows(group_metadata(std::move(metadata), std::move(details)));
     if (exiftool_error.isEmpty())
         return grouped_outcome(std::move(rows));
     // What ExifTool read before its error is shown below it, never hidden by it.
@@ -240,15 +249,16 @@ bool read_a_folder(
 
 } // namespace
 
-ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line)
+ExtractionOutcome outcome_of_reply(std::string_view reply, QStringView error_line, ReplyForm form)
 {
     DecodedReply decoded = decode_reply(reply, error_line);
     if (decoded.ended)
         return std::move(*decoded.ended);
-    return outcome_of_object(std::move(std::get<JsonObject>(decoded.array->front().data)));
+    return outcome_of_object(std::move(std::get<JsonObject>(decoded.array->front().data)), form);
 }
 
-ExtractionOutcome outcome_of_file_reply(std::string_view reply, QStringView error_line, std::string_view source_file)
+ExtractionOutcome outcome_of_file_reply(
+    std::string_view reply, QStringView error_line, std::string_view source_file, ReplyForm form)
 {
     DecodedReply decoded = decode_reply(reply, error_line);
     if (read_a_folder(reply, decoded, source_file, error_line))
@@ -262,11 +272,11 @@ ExtractionOutcome outcome_of_file_reply(std::string_view reply, QStringView erro
     if (!names_file(metadata, source_file))
         return failed_outcome(
             source_file_of(metadata) ? u"ExifTool's reply names another file" : u"ExifTool's reply names no file");
-    return outcome_of_object(std::move(metadata));
+    return outcome_of_object(std::move(metadata), form);
 }
 
 std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
-    std::string_view reply, const std::vector<std::string_view> &source_files)
+    std::string_view reply, const std::vector<std::string_view> &source_files, ReplyForm form)
 {
     JsonDocument document;
     try {
@@ -285,7 +295,7 @@ std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
     std::vector<ExtractionOutcome> outcomes;
     outcomes.reserve(array->size());
     for (JsonValue &metadata : *array)
-        outcomes.push_back(outcome_of_object(std::move(std::get<JsonObject>(metadata.data))));
+        outcomes.push_back(outcome_of_object(std::move(std::get<JsonObject>(metadata.data)), form));
     return outcomes;
 }
 

@@ -192,6 +192,17 @@ private slots:
         QTest::newRow("--find, the last one")
             << QByteArrayList { "--find=x", "--find", "", "a" } << finding("", { "a" });
         QTest::newRow("--find last") << QByteArrayList { "a", "--find" } << usage("option '--find' needs a text");
+        const auto viewing = [&](TagView view, QByteArrayList files) {
+            CommandLine line = dump(std::move(files));
+            line.view = view;
+            return line;
+        };
+        QTest::newRow("--whole") << QByteArrayList { "--whole", "a" } << viewing({ true, false, false }, { "a" });
+        QTest::newRow("--ids and --raw anywhere, twice")
+            << QByteArrayList { "a", "--raw", "b", "--ids", "--raw" } << viewing({ false, true, true }, { "a", "b" });
+        QTest::newRow("--ids after -- is a file") << QByteArrayList { "--", "--ids" } << dump({ "--ids" });
+        QTest::newRow("--raw=x") << QByteArrayList { "--raw=x", "a" } << usage("unknown option '--raw=x'");
+        QTest::newRow("--id is none") << QByteArrayList { "--id", "a" } << usage("unknown option '--id'");
         const auto comparing = [&](QByteArray other, QByteArrayList files, bool all = false) {
             CommandLine line = dump(std::move(files));
             line.compare = std::move(other);
@@ -687,10 +698,10 @@ private slots:
             << QByteArray("kestrova-dump: .: it is a folder, and --compare takes one file\n");
         QTest::newRow("a usage error: 2") << QByteArrayList { "--all", "a.jpg" } << QByteArray() << 2
                                           << QByteArray("kestrova-dump: option '--all' goes with '--compare'\nusage: "
-                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] "
-                                                        "[--no-progress] [--help] [--version]\n                     "
-                                                        "[--] FILE...\n       kestrova-dump --compare "
-                                                        "OTHER [--all] [OPTION...] [--] FILE...\n");
+                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] "
+                                                        "[--ids] [--raw]\n                     [--no-progress] "
+                                                        "[--help] [--version] [--] FILE...\n       kestrova-dump "
+                                                        "--compare OTHER [--all] [OPTION...] [--] FILE...\n");
     }
     void comparison_and_its_exit_status() const
     {
@@ -971,15 +982,24 @@ private slots:
     // ExifTool for the file alone gives: files it cannot read, one named twice, a link, and
     // among them files that may not share a command (a missing one, a name with a line feed,
     // a folder's name), alone or side by side.
+    // With IDs and raw values (-l -H) as well, values whole or not.
     void files_share_commands_of_the_real_exiftool_data() const
     {
         QTest::addColumn<QByteArray>("jobs");
-        QTest::newRow("one ExifTool") << QByteArray("1");
-        QTest::newRow("two side by side") << QByteArray("2");
+        QTest::addColumn<QByteArrayList>("views");
+        QTest::newRow("one ExifTool") << QByteArray("1") << QByteArrayList {};
+        QTest::newRow("two side by side") << QByteArray("2") << QByteArrayList {};
+        QTest::newRow("one ExifTool, IDs and raw values") << QByteArray("1") << QByteArrayList { "--ids", "--raw" };
+        QTest::newRow("two side by side, raw values, whole")
+            << QByteArray("2") << QByteArrayList { "--raw", "--whole" };
+        QTest::newRow("two side by side, whole values alone: no -l -H")
+            << QByteArray("2") << QByteArrayList { "--whole" };
     }
     void files_share_commands_of_the_real_exiftool() const
     {
         QFETCH(QByteArray, jobs);
+        QFETCH(QByteArrayList, views);
+        const TagView view { views.contains("--whole"), views.contains("--ids"), views.contains("--raw") };
         const QString real = QStandardPaths::findExecutable("exiftool");
         QVERIFY(!real.isEmpty());
         // The real one, its command stream kept in the file `stream`.
@@ -987,6 +1007,9 @@ private slots:
             "tee -a \"$here/stream\" | exec '" + QFile::encodeName(real).replace("'", "'\\''") + "' \"$@\"");
         QTemporaryDir dir;
         run("convert", { "-size", "64x48", "gradient:navy-cyan", dir.filePath("photo.jpg") });
+        run(real,
+            { "-q", "-overwrite_original", "-Orientation#=6", "-XMP-dc:Description=" + QString(300, 'k'),
+                dir.filePath("photo.jpg") });
         run("convert", { "-size", "16x16", "xc:red", dir.filePath("image.png") });
         run("convert", { "-size", "16x16", "xc:blue", dir.filePath("cut.gif") });
         QFile gif(dir.filePath("cut.gif"));
@@ -1001,7 +1024,7 @@ private slots:
         const QStringList names { "notes.txt", "photo.jpg", "image.png", "cut.gif", "empty.dat", "random.bin",
             "missing.jpg", "notes.txt", "link.jpg", "line\nfeed.txt", "photo.jpg", "folder", "image.png", "notes.txt",
             "empty.dat", "photo.jpg", "image.png" };
-        QByteArrayList arguments { "-q", "--jobs", jobs };
+        QByteArrayList arguments = QByteArrayList { "-q", "--jobs", jobs } + views;
         for (const QString &name : names) {
             settle_access_time(dir.filePath(name));
             arguments << QFile::encodeName(dir.filePath(name));
@@ -1009,10 +1032,18 @@ private slots:
         QByteArray expected;
         for (const QString &name : names)
             if (name != "folder")
-                expected += clipboard_text(run_extraction(real, QFile::encodeName(dir.filePath(name))).rows).toUtf8();
+                expected += clipboard_text(
+                    run_extraction(real, QFile::encodeName(dir.filePath(name)), {}, reply_form_for(view)).rows, view)
+                                .toUtf8();
         const Dump together = dump(exiftool.program(), arguments);
         QCOMPARE(together.status, 1); // cut.gif, empty.dat, random.bin and missing.jpg
         QCOMPARE(together.out, expected); // the empty folder prints nothing
+        QCOMPARE(together.out.contains("IFD0:Orientation [0x0112]: Rotate 90 CW\n"), view.ids);
+        QCOMPARE(together.out.contains("IFD0:Orientation#: 6\n"), view.raw_values);
+        QCOMPARE(together.out.contains("XMP-dc:Description: " + QByteArray(300, 'k') + '\n'), view.whole_values);
+        // -l -H after the common arguments, before -j, only with a view that needs them.
+        QCOMPARE(exiftool.file("stream").contains("largefilesupport=1\n-l\n-H\n-q\n-j\n"), view.ids || view.raw_values);
+        QCOMPARE(exiftool.file("stream").contains("\n-l\n"), view.ids || view.raw_values);
         // Some command held two files, one line after the other.
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         const QList<QByteArray> lines = exiftool.file("stream").split('\n');

@@ -181,9 +181,15 @@ private slots:
         const StandInExifTool exiftool(
             "printf '[{\"SourceFile\":\"x.jpg\",\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
         const ExtractionOutcome outcome = run_extraction("exiftool", "x.jpg");
-        QCOMPARE(outcome.rows,
-            (TreeRows {
-                { "General", { { "Big", QString(200, 'a') + " ... [truncated]" }, { "SourceFile", "x.jpg" } } } }));
+        QCOMPARE(outcome.rows.size(), std::size_t { 1 });
+        QCOMPARE(outcome.rows[0].text, "General");
+        QCOMPARE(outcome.rows[0].children.size(), std::size_t { 2 }); // and the SourceFile
+        const TagRow &big = outcome.rows[0].children[0];
+        QCOMPARE(big.tag, "Big");
+        QCOMPARE(big.value, QString(200, 'a') + " ... [truncated]");
+        // Whole beside the cut, but not compared with a copy of 400 MB.
+        QCOMPARE(big.whole_value().size(), 200'000'000);
+        QCOMPARE(big.whole_value().count(u'a'), 200'000'000);
     }
 
     // An ExifTool that writes without end is stopped at the limit, in little memory.

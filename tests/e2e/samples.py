@@ -37,6 +37,24 @@ def make_samples(directory):
     return paths
 
 
+# 419 characters, its last word far beyond the cut of 200.
+CAPTION = "A kestrel hovering over the meadow, " * 11 + "by the road to kandahar"
+# Where the photo of make_caption_photo was taken, as ExifTool gives it in decimal degrees.
+POSITION = "43.785594 11.234619"
+
+
+def make_caption_photo(path):
+    """A photo with CAPTION as its description, taken at POSITION, turned 90 degrees (the
+    orientation's raw value 6)."""
+    run("convert", "-size", "64x48", "gradient:navy-cyan", path)
+    latitude, longitude = POSITION.split()
+    run("exiftool", "-q", "-overwrite_original", "-Make=Kestrova Optics", "-Orientation#=6",
+        f"-XMP-dc:Description={CAPTION}", f"-GPSLatitude={latitude}", "-GPSLatitudeRef=N",
+        f"-GPSLongitude={longitude}", "-GPSLongitudeRef=E", path)
+    settle_access_time(path)
+    return path
+
+
 def settle_access_time(path):
     """Puts the access time ahead, so that reading the file (relatime) leaves it, and every
     ExifTool run shows the same FileAccessDate."""

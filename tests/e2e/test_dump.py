@@ -462,6 +462,62 @@ done | exec {shlex.quote(shutil.which("exiftool"))} "$@"
                     for path, text in texts.items():
                         self.assertIn(f"System:FileName: {os.path.basename(path)}\n", text)
 
+    def test_whole_values_ids_and_raw_values(self):
+        """--whole prints every value whole, --ids each tag's ID, --raw each raw value on a line of its
+        own; otherwise the text, headers and exit status stay those of the run without them, and
+        they combine with --find and --compare."""
+        photo = samples.make_caption_photo(os.path.join(self.tmp.name, "caption.jpg"))
+        empty = self.paths["empty.dat"]
+        self.assertEqual(len(samples.CAPTION), 419)
+        status, plain, err = dump(photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        cut = f"XMP-dc:Description: {samples.CAPTION[:200]} ... [truncated]\n"
+        self.assertIn(cut, plain)
+
+        status, whole, err = dump("--whole", photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        self.assertEqual(whole, plain.replace(cut, f"XMP-dc:Description: {samples.CAPTION}\n"))
+
+        status, detailed, err = dump("--ids", "--raw", photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        self.assertIn("\nIFD0:Orientation [0x0112]: Rotate 90 CW\nIFD0:Orientation#: 6\n", detailed)
+        self.assertRegex(detailed, "\nGPSPosition \\[[^]]+\\]: 43 deg 47' 8.14\" N, 11 deg 14' 4.63\" E\n"
+                         f"GPSPosition#: {samples.POSITION}\n")
+        self.assertIn(f"\nSourceFile: {photo}\n", detailed)  # no ID of its own
+        # Without the IDs and the raw values' lines, the plain text.
+        without = re.sub(r"^([^\n]*?) \[[^\]\n]*\]: ", r"\1: ", detailed, flags=re.MULTILINE)
+        without = re.sub(r"^[^\n:]*(:[^\n:]*)*#: [^\n]*\n", "", without, flags=re.MULTILINE)
+        self.assertEqual(without, plain)
+        for view in ("--ids", "--raw"):
+            with self.subTest(view):
+                status, out, _ = dump(view, photo, empty)
+                self.assertEqual(status, 1)
+                self.assertEqual("0x0112" in out, view == "--ids")
+                self.assertEqual(samples.POSITION in out, view == "--raw")
+
+        # The find rule looks at the whole value; the row is shown as it is otherwise.
+        xmp = f"--- XMP ---\n{cut}"
+        self.assertEqual(dump("--find", "kandahar", photo), (0, xmp, ""))
+        self.assertEqual(dump("--find=KANDAHAR", "--whole", photo),
+                         (0, f"--- XMP ---\nXMP-dc:Description: {samples.CAPTION}\n", ""))
+        self.assertEqual(dump("--find", "0x0112", photo), (0, "", ""))
+        self.assertEqual(dump("--find", "0x0112", "--ids", photo),
+                         (0, "--- EXIF ---\nIFD0:Orientation [0x0112]: Rotate 90 CW\n", ""))
+        self.assertEqual(dump("--find", samples.POSITION, photo), (0, "", ""))
+        self.assertEqual(dump("--find", samples.POSITION, "--raw", photo),
+                         (0, "--- Composite ---\nGPSPosition: 43 deg 47' 8.14\" N, 11 deg 14' 4.63\" E\n"
+                             f"GPSPosition#: {samples.POSITION}\n", ""))
+
+        # --compare with the raw values: a copy turned back, whose printed value differs as well.
+        turned = os.path.join(self.tmp.name, "turned.jpg")
+        subprocess.run(["exiftool", "-q", "-q", "-o", turned, "-Orientation#=1", photo], check=True)
+        samples.settle_access_time(turned)
+        status, out, err = dump("--compare", photo, "--ids", "--raw", turned)
+        self.assertEqual((status, err), (1, ""))
+        self.assertTrue(out.startswith(f"Compared with {photo}: 1 different, 0 only in this file, "), out)
+        self.assertIn("\n--- EXIF ---\n< IFD0:Orientation [0x0112]: Horizontal (normal)\n< IFD0:Orientation#: 1\n"
+                      "> IFD0:Orientation [0x0112]: Rotate 90 CW\n> IFD0:Orientation#: 6\n\n", out)
+
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
                  "notes.txt": ("File", "FileType: TXT")}
@@ -621,8 +677,8 @@ done | exec {shlex.quote(shutil.which("exiftool"))} "$@"
     def test_usage(self):
         status, out, err = dump()
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--no-progress] [--help] "
-                              "[--version]\n                     [--] FILE...\n"
+        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] [--ids] [--raw]\n"
+                              "                     [--no-progress] [--help] [--version] [--] FILE...\n"
                               "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n")
         status, out, err = dump("--bogus")
         self.assertEqual((status, out), (2, ""))
