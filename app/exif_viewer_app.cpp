@@ -115,7 +115,7 @@ QPushButton *push_button(
 std::optional<ExtractionOutcome> run_extraction_in_event_loop(
     const QString &exiftool, const QByteArray &path, const QObject &owner, const ExifToolOptions &options)
 {
-    return guarded_extraction(path, FurtherObjects::Ignored, [&]() -> std::optional<ExifToolReply> {
+    return guarded_extraction(path, [&]() -> std::optional<ExifToolReply> {
         // Before the client, which may still call on them as it stops ExifTool.
         QEventLoop loop;
         bool finished = false;

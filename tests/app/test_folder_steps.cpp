@@ -55,8 +55,11 @@ struct Folder {
             qFatal("the window did not become active");
     }
 
-    void add(const QString &name, const QByteArray &content) const
+    // A reply's first object names the file, as ExifTool's does.
+    void add(const QString &name, QByteArray content) const
     {
+        if (content.startsWith("[{"))
+            content.insert(2, "\"SourceFile\":\"" + QFile::encodeName(path(name)) + "\",");
         QFile file(path(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(name));
