@@ -36,6 +36,8 @@ constexpr int run_slice_ms = 4;
 constexpr std::size_t run_piece_tags = 2000;
 // Showing them takes such a tree 10 to 20 ms more, during which no key is taken: they are shown
 // once no key has come for a moment, so that keys typed in a burst (12 ms apart) wait for none.
+// A tree of one piece or less (a photo's few hundred tags) is shown at once: that takes it well
+// under a millisecond.
 constexpr int typing_pause_ms = 15;
 
 // The rows of either kind, counted as the tree counts them (a comparison's statuses first).
@@ -227,7 +229,8 @@ void FindBar::run_on(std::optional<int> slice_ms)
         run_ticks_.start(0);
         return;
     }
-    if (const qint64 pause = typing_pause_ms - typed_.elapsed(); slice_ms && pause > 0) {
+    if (const qint64 pause = typing_pause_ms - typed_.elapsed();
+        slice_ms && pause > 0 && run_->shown.all_tags > run_piece_tags) {
         run_ticks_.start(static_cast<int>(pause));
         return;
     }
