@@ -17,6 +17,7 @@
 #include "app/boxes.h"
 #include "app/compare_bar.h"
 #include "app/find_bar.h"
+#include "app/fixed_window.h"
 #include "app/notification_label.h"
 #include "app/shown_text.h"
 #include "app/window_input.h"
@@ -116,7 +117,7 @@ std::optional<ExtractionOutcome> run_extraction_in_event_loop(const QString &exi
     const QObject &owner, const ExifToolOptions &options, ReplyForm form)
 {
     return guarded_extraction(
-        path, FurtherObjects::Ignored,
+        path,
         [&]() -> std::optional<ExifToolReply> {
             // Before the client, which may still call on them as it stops ExifTool.
             QEventLoop loop;
@@ -136,6 +137,9 @@ std::optional<ExtractionOutcome> run_extraction_in_event_loop(const QString &exi
         },
         form);
 }
+
+// What the file label is, where its file's place in its folder is not known.
+const QString label_description = QStringLiteral("The file whose metadata is shown");
 
 // The space between the folder note and the widget it stands beside.
 constexpr int note_gap = 16;
@@ -165,6 +169,7 @@ ExifViewerApp::ExifViewerApp()
     setWindowIcon(QIcon(resource_path(QStringLiteral("Kestrova.ico"))));
     setWindowTitle(QStringLiteral("Kestrova (v%1)").arg(version_major));
     setFixedSize(800, 700);
+    present_as_frame(*this);
     _setup_ui();
     _create_actions();
     new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
@@ -187,16 +192,17 @@ void ExifViewerApp::_setup_ui()
     file_label->setAlignment(Qt::AlignCenter);
     // A long path neither widens the fixed window nor wraps: it is cut off at both ends.
     file_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    file_label->setAccessibleDescription(QStringLiteral("The file whose metadata is shown"));
+    file_label->setAccessibleDescription(label_description);
     layout->addWidget(file_label);
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
     views_ = new TagViews(this, result_tree, [this](const TagView &before) { change_view(before); });
     // Hidden until asked for; open, they take their height from the tree.
-    find_bar_ = new FindBar(result_tree, [this](const TagFilter &filter) {
-        const FileComparison *compared = compare_bar_->shown();
-        return compared != nullptr ? shown_rows(*compared, filter) : shown_rows(shown_.rows, filter);
+    find_bar_ = new FindBar(result_tree, [this]() -> FindBar::Rows {
+        if (const FileComparison *compared = compare_bar_->shown())
+            return compared;
+        return &shown_.rows;
     });
     compare_bar_ = new CompareBar(
         result_tree, *find_bar_, views_->view(), [this] { find_bar_->apply(); }, [this] { end_comparison(); });
@@ -337,11 +343,16 @@ void ExifViewerApp::show_file(
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(text));
     file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
     file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
+    file_label->setAccessibleDescription(place ? place_text(*place) : label_description);
+    // Or the shown file read again, as a view switched.
+    const bool another_file = shown_file_.bytes() != path.bytes();
     delete folder_note_;
-    folder_note_ = nullptr;
+    // A step is heard, its file's name and place, whether or not the new file has the held row.
+    folder_note_
+        = restore && place && another_file ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
     result_tree->clear();
-    // Its rows stay at hand for "Compare With Previous File", unless it is read again.
-    if (!shown_file_.is_empty() && shown_file_.bytes() != path.bytes()) {
+    // Its rows stay at hand for "Compare With Previous File".
+    if (!shown_file_.is_empty() && another_file) {
         previous_file_ = shown_file_;
         previous_ = std::move(shown_);
         previous_form_ = reply_form_for(views_->view());
@@ -357,20 +368,19 @@ void ExifViewerApp::step_file(FolderStep step)
 {
     if (shown_file_.is_empty() || extracting_)
         return;
-    const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
-    if (!neighbour) {
+    const std::variant<FolderNeighbour, NoNeighbour> found = folder_listing_.neighbour(shown_file_, step);
+    if (const auto *none = std::get_if<NoNeighbour>(&found)) {
         // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
-        folder_note_ = folder_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                            : QStringLiteral("First file in this folder"),
-            *select_button_, this);
+        folder_note_ = folder_note(no_neighbour_text(*none, step), *select_button_, this);
         return;
     }
+    const auto &neighbour = std::get<FolderNeighbour>(found);
     // The groups the user opened, not those a filter opened.
     held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
     held_place_ = with_current_row(*result_tree, std::move(held_place_));
     // The window may be gone when this returns: nothing may follow it.
-    show_file(neighbour->path, neighbour->place, held_place_);
+    show_file(neighbour.path, neighbour.place, held_place_);
 }
 
 void ExifViewerApp::open_argument(const FilePath &argument)

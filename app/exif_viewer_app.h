@@ -120,7 +120,7 @@ private:
     QAction *compare_action_ = nullptr;
     QAction *compare_previous_action_ = nullptr;
     CompareBar *compare_bar_ = nullptr;
-    NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
+    NotificationLabel *folder_note_ = nullptr; // at either end of the folder, or heard after a step
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files

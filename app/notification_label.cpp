@@ -28,6 +28,14 @@ QAccessibleInterface *notification_accessible(const QString &class_name, QObject
     return new NotificationAccessible(static_cast<QWidget *>(object));
 }
 
+class UnseenNotification : public NotificationLabel {
+public:
+    using NotificationLabel::NotificationLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
 } // namespace
 
 NotificationLabel::NotificationLabel(const QString &text, QWidget *parent)
@@ -39,6 +47,14 @@ NotificationLabel::NotificationLabel(const QString &text, QWidget *parent)
     }();
     (void)factory_installed;
     setTextFormat(Qt::PlainText);
+}
+
+NotificationLabel *unseen_notification(const QString &text, const QWidget &over, QWidget *window)
+{
+    auto *note = new UnseenNotification(text, window);
+    note->setGeometry(QRect(over.geometry().topLeft(), QSize(1, 1)));
+    note->show();
+    return note;
 }
 
 } // namespace kestrova

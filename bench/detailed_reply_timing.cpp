@@ -56,7 +56,7 @@ void first_run(const std::string &reply, ReplyForm form, Figures &figures)
         const long before = resident_kb();
         reset_peak_memory();
         Figures measured;
-        const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, form);
+        const ExtractionOutcome outcome = outcome_of_reply(reply, {}, form);
         measured.peak_kb = peak_memory_kb() - before;
         measured.rows_kb = resident_kb() - before;
         if (outcome.kind != ExtractionOutcome::Kind::Grouped)
@@ -83,7 +83,7 @@ double run_time(const std::string &reply, ReplyForm form)
 {
     QElapsedTimer timer;
     timer.start();
-    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, form);
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, form);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6; // freeing the rows not included
 }
 

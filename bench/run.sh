@@ -55,15 +55,12 @@ exiftool -G0:1 -api largefilesupport=1 -l -H -j photo.jpg > photo-lH.json
 echo "== machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== photo: $(exiftool -G0:1 -j photo.jpg | grep -c '": ') tags; big.xmp reply: $(exiftool -G0:1 -j big.xmp | wc -c) bytes"
 
-echo "== per file, text front end (target: at most 1.05 x bare exiftool -G0:1 -api largefilesupport=1 -j)"
+echo "== per file, text front end (target: at most 1.02 x bare exiftool -G0:1 -api largefilesupport=1 -j),"
+echo "   and beside it, the least any program adds: ExifTool run first thing by one linked with Qt Core, and by one without"
 for file in photo.jpg image.png; do
-    hyperfine -N -w 3 -r "$runs" --export-json "hf-$file.json" \
-        "$bin/cli/kestrova-dump $file" "exiftool -G0:1 -api largefilesupport=1 -j $file" > /dev/null
-    python3 - "hf-$file.json" "$file" << 'PY'
-import json, sys
-a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
-print(f"{sys.argv[2]:<10} kestrova-dump {a:7.1f} ms   exiftool {b:7.1f} ms   x{a / b:.3f}")
-PY
+    for program in "$bin/cli/kestrova-dump" "$bin/bench/bare_exiftool_run" "$bin/bench/bare_exiftool_run_without_qt"; do
+        python3 "$repo/bench/one_file.py" "$program" "$file" --runs $((runs * 10))
+    done
 done
 
 # kestrova-dump's own part apart from ExifTool's time, which varies more than it: the tests'
@@ -86,7 +83,7 @@ PY
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
-echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
+echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400), and typing on the 96,712 rows (targets: each key to the field painted under 16 ms, the last of four quick keys to the filtered tree under 60 ms)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
 
 echo "== IDs and raw values (-l -H): the same reply decoded and turned into rows (target: within 2 x the plain reply's time)"

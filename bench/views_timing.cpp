@@ -83,7 +83,7 @@ struct Window {
     // The reply decoded, its rows shown in the tree, and the window painted with them.
     void show(const std::string &reply, ReplyForm form)
     {
-        window.show_rows(outcome_of_reply(reply, {}, FurtherObjects::Ignored, form));
+        window.show_rows(outcome_of_reply(reply, {}, form));
         window.repaint();
         tree->viewport()->repaint();
     }

@@ -74,6 +74,8 @@ CommandLine parse_command_line(const QByteArrayList &arguments)
             line.compare = other;
         } else if (argument == "--all") {
             line.all = true;
+        } else if (argument == "--no-progress") {
+            line.progress = false;
         } else if (argument == "--whole") {
             line.view.whole_values = true;
         } else if (argument == "--ids") {

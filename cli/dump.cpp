@@ -5,6 +5,7 @@
 #include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
+#include "cli/progress_line.h"
 #include "exiftool/extraction.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
@@ -19,8 +20,8 @@
 namespace kestrova {
 namespace {
 
-constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] [--ids] [--raw] [--help] "
-                         "[--version] [--] FILE...\n"
+constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] [--ids] [--raw]\n"
+                         "                     [--no-progress] [--help] [--version] [--] FILE...\n"
                          "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n";
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
@@ -57,6 +58,10 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "                   --ids and --raw, IDs and raw values too). OTHER is read once\n"
                         "  --all            with --compare, also the tags that are the same, as\n"
                         "                   \"  Tag: value\", and those seven as any other\n"
+                        "  --no-progress    leave out the progress line: while many files are read with\n"
+                        "                   standard error on a terminal and the output elsewhere, one\n"
+                        "                   line there says \"2,310 of 10,000 files, 3 failed\" (done, of\n"
+                        "                   those found so far), in place, and goes at the end\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
@@ -102,15 +107,24 @@ ExifToolOptions dump_options(const DumpSetting &setting)
     return options;
 }
 
-// The outcomes of the files of `line`, each handed to `deliver` in turn.
-bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
+// Whether the progress line goes to standard error: only to a terminal, and only when the
+// output goes elsewhere, where it would be mixed into the text.
+bool shows_progress(const CommandLine &line, const DumpSetting &setting)
+{
+    return line.progress && setting.terminals.err && !setting.terminals.out;
+}
+
+// The outcomes of the files of `line`, each handed to `deliver` in turn, with the progress line
+// on `output` as shows_progress says.
+bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, DumpOutput &output,
+    const DeliverOutcome &deliver)
 {
     const ExifToolOptions options = dump_options(setting);
     const ReplyForm form = reply_form_for(line.view);
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
     if (line.files.size() == 1 && !any_folder) {
         const DumpItem item { line.files.front(), {} };
-        return deliver(item, run_extraction(setting.exiftool, item.path, options, FurtherObjects::Refused, form));
+        return deliver(item, run_extraction(setting.exiftool, item.path, options, form));
     }
     ExifToolSessions sessions(setting.exiftool, options);
     const auto jobs = static_cast<std::size_t>(line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors));
@@ -124,7 +138,16 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
         }
     }
     FileSource source(line.files, line.recursive, std::move(types), types_problem);
-    return extract_in_order(source, sessions, jobs, deliver, form);
+    if (!shows_progress(line, setting))
+        return extract_in_order(source, sessions, jobs, deliver, form);
+    ProgressLine progress(output, [&source] { return source.found(); });
+    return extract_in_order(
+        source, sessions, jobs,
+        [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+            progress.count(!failure_reason(outcome).isEmpty());
+            return deliver(item, outcome);
+        },
+        form);
 }
 
 // --compare: the other file read once, as one file alone is, and each file's comparison with it.
@@ -137,8 +160,7 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
     const QString other_name = QString::fromUtf8(other_path);
     const ExtractionOutcome other = examine_path(other_path).folder()
         ? failed_outcome(u"it is a folder, and --compare takes one file")
-        : run_extraction(
-            setting.exiftool, other_path, dump_options(setting), FurtherObjects::Refused, reply_form_for(line.view));
+        : run_extraction(setting.exiftool, other_path, dump_options(setting), reply_form_for(line.view));
     if (!can_compare(other)) {
         const bool written = output.write_file(other_name, clipboard_text(other.rows, line.view));
         output.message(other_name + QStringLiteral(": ") + failure_reason(other));
@@ -150,7 +172,7 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
         output.message(other_name + QStringLiteral(": ") + reason);
     output.set_texts_end_in_empty_line(true);
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               const QString shown = QString::fromUtf8(item.path);
               const std::optional<FileComparison> comparison = compare_files(outcome, other, line.view);
               const bool ok = output.write_file(shown,
@@ -201,7 +223,7 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         return compare_with_other(line, any_folder, filter, output, err, setting);
     int status = dump_succeeded;
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               if (outcome.kind == ExtractionOutcome::Kind::Failed || !outcome.exiftool_error.isEmpty())
                   status = dump_file_failed;
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).

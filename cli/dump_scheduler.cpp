@@ -192,7 +192,8 @@ private:
         if (!files)
             return;
         if (files->size() == 1)
-            window_.settle(files->front(), outcome_of(reply, FurtherObjects::Refused, form_), reply.output.size());
+            window_.settle(
+                files->front(), outcome_of(reply, window_.item(files->front()).path, form_), reply.output.size());
         else if (std::optional<std::vector<ExtractionOutcome>> outcomes = shared_outcomes(*files, reply))
             settle_shared(*files, std::move(*outcomes), reply.output.size());
         else

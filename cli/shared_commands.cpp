@@ -31,15 +31,6 @@ QByteArrayList shared_extraction_arguments(const QByteArrayList &paths, ReplyFor
     return arguments;
 }
 
-QByteArray source_file_name(const QByteArray &path)
-{
-    QByteArray name = path_argument(path);
-#if defined(Q_OS_WIN)
-    name.replace('\\', '/'); // as ExifTool for Windows prints paths
-#endif
-    return name;
-}
-
 std::size_t files_per_command(std::size_t unsent, std::size_t jobs, std::size_t depth)
 {
     return std::clamp<std::size_t>(unsent / std::max<std::size_t>(jobs * depth, 1), 1, max_files_per_command);

@@ -24,9 +24,6 @@ namespace kestrova {
 [[nodiscard]] QByteArrayList shared_extraction_arguments(
     const QByteArrayList &paths, ReplyForm form = ReplyForm::Plain);
 
-// How ExifTool names the file as its SourceFile.
-[[nodiscard]] QByteArray source_file_name(const QByteArray &path);
-
 // How many files one command takes when `unsent` files wait to be sent to `jobs` ExifTools
 // that each hold `depth` commands: no more than keeps every ExifTool in work until the end, at
 // most max_files_per_command, at least one.

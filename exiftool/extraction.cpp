@@ -35,33 +35,47 @@ QByteArrayList extraction_arguments(const QByteArray &path, ReplyForm form)
     return reply_form_arguments(form) + QByteArrayList { "-j", path_argument(path) };
 }
 
-ExtractionOutcome outcome_of(const ExifToolReply &reply, FurtherObjects further, ReplyForm form)
+QByteArray source_file_name(const QByteArray &path)
 {
-    return outcome_of_reply(std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())),
-        reply.error_line, further, form);
+    QByteArray name = path_argument(path);
+#if defined(Q_OS_WIN)
+    name.replace('\\', '/'); // as ExifTool for Windows prints paths
+#endif
+    return name;
 }
 
-std::optional<ExtractionOutcome> guarded_extraction(const QByteArray &path, FurtherObjects further,
-    const std::function<std::optional<ExifToolReply>()> &reply, ReplyForm form)
+ExtractionOutcome outcome_of(const ExifToolReply &reply, const QByteArray &path, ReplyForm form)
+{
+    const QByteArray name = source_file_name(path);
+    return outcome_of_file_reply(
+        std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), reply.error_line,
+        std::string_view(name.constData(), static_cast<std::size_t>(name.size())), form);
+}
+
+std::optional<ExtractionOutcome> guarded_extraction(
+    const QByteArray &path, const std::function<std::optional<ExifToolReply>()> &reply, ReplyForm form)
 {
     if (leads_to_own_pipe(path))
         return failed_outcome(own_pipe_description());
+    // ExifTool would read the files in it, none of which is the one asked for.
+    if (examine_path(path).folder())
+        return failed_outcome(u"it is a folder, not a file");
     try {
         const std::optional<ExifToolReply> got = reply();
         if (!got)
             return std::nullopt;
-        return outcome_of(*got, further, form);
+        return outcome_of(*got, path, form);
     } catch (const std::exception &error) {
         return failed_outcome(QString::fromUtf8(error.what()));
     }
 }
 
-ExtractionOutcome run_extraction(const QString &exiftool, const QByteArray &path, const ExifToolOptions &options,
-    FurtherObjects further, ReplyForm form)
+ExtractionOutcome run_extraction(
+    const QString &exiftool, const QByteArray &path, const ExifToolOptions &options, ReplyForm form)
 {
     // Never nothing: execute replies or throws.
     return *guarded_extraction(
-        path, further,
+        path,
         [&]() -> std::optional<ExifToolReply> {
             ExifToolClient client(exiftool, options);
             return client.execute(extraction_arguments(path, form));

@@ -349,7 +349,7 @@ private:
             }
         }
         text += number;
-        return JsonValue { std::strtod(number.c_str(), nullptr) };
+        return JsonValue { JsonDouble { std::strtod(number.c_str(), nullptr), {} } };
     }
 
     JsonValue make_value(int depth)
@@ -468,9 +468,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // A double shows as text that reads back as the same double.
     for (const auto &[key, value] : expected) {
-        if (const auto *number = std::get_if<double>(&value.data)) {
+        if (const auto *number = std::get_if<JsonDouble>(&value.data)) {
             const std::string shown = utf8(value_text(value));
-            require(same_double(std::strtod(shown.c_str(), nullptr), *number), "double shown reads back the same",
+            require(same_double(std::strtod(shown.c_str(), nullptr), number->value), "double shown reads back the same",
                 QString::fromStdString(shown));
         }
     }

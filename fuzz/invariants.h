@@ -240,8 +240,8 @@ inline bool model_empty_or_false(const JsonValue &value)
         return !*b;
     if (const auto *i = std::get_if<JsonInteger>(&value.data))
         return i->digits.find_first_not_of("-0") == std::string_view::npos;
-    if (const auto *d = std::get_if<double>(&value.data))
-        return *d == 0.0;
+    if (const auto *d = std::get_if<JsonDouble>(&value.data))
+        return d->value == 0.0;
     if (const auto *s = std::get_if<std::string_view>(&value.data))
         return s->empty();
     if (const auto *a = std::get_if<JsonArray>(&value.data))
@@ -368,7 +368,7 @@ inline TreeRows plain_part(TreeRows rows)
 inline void check_detailed_reply(std::string_view reply, const ExtractionOutcome &plain)
 {
     current_reply = reply;
-    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
     require(outcome.kind == plain.kind, "the detailed form's outcome kind is the plain one's");
     require(outcome.exiftool_error == plain.exiftool_error, "ExifTool's error as in the plain form");
     require(plain_part(outcome.rows) == plain.rows, "the detailed form's rows are the plain ones");
@@ -388,7 +388,7 @@ inline void check_detailed_reply(std::string_view reply, const ExtractionOutcome
 inline void check_any_detailed_reply(std::string_view reply)
 {
     current_reply = reply;
-    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
     const bool exiftool_error = !outcome.exiftool_error.isEmpty();
     if (outcome.kind == ExtractionOutcome::Kind::Grouped)
         check_grouped(outcome.rows);

@@ -26,7 +26,7 @@ const char *kind_name(const JsonValue &value)
 bool is_id(const JsonValue &id)
 {
     return std::holds_alternative<std::string_view>(id.data) || std::holds_alternative<JsonInteger>(id.data)
-        || std::holds_alternative<double>(id.data) || std::holds_alternative<bool>(id.data);
+        || std::holds_alternative<JsonDouble>(id.data) || std::holds_alternative<bool>(id.data);
 }
 
 } // namespace

@@ -151,7 +151,7 @@ struct NestedWriter {
     void operator()(std::nullptr_t) const { out += "None"; }
     void operator()(bool b) const { out += b ? "True" : "False"; }
     void operator()(const JsonInteger &integer) const { out += integer.digits; }
-    void operator()(double number) const { append_double(out, number); }
+    void operator()(const JsonDouble &number) const { append_double(out, number.value); }
     void operator()(std::string_view text) const { append_quoted(out, text); }
     void operator()(const JsonArray &array) const
     {

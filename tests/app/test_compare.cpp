@@ -38,7 +38,8 @@ const char *const b_reply = R"([{"SourceFile":"b.jpg","File:System:FileName":"b.
     "EXIF:IFD0:Make":"Kestrova Optics","EXIF:ExifIFD:ISO":200,"EXIF:IFD0:Artist":"Zoë"}])";
 const char *const c_reply = R"([{"SourceFile":"c.jpg","File:System:FileName":"c.jpg","File:FileType":"JPEG",
     "EXIF:IFD0:Make":"Kestrova Optics","EXIF:ExifIFD:ISO":400,"XMP:XMP-dc:Title":"Hover\nat dawn"}])";
-const char *const unread_reply = R"([{"ExifTool:Error":"File is empty"}])";
+// ExifTool read nothing of d.jpg: no reply at all.
+const char *const unread_reply = "";
 
 // What a tree shows, row by row: a top-level row's text alone, each child as "  tag = value",
 // or "  tag = this | other" with three columns.
@@ -57,11 +58,16 @@ QStringList shown_rows_of(const QTreeWidget *tree)
     return lines;
 }
 
+ExtractionOutcome outcome(const QByteArray &reply)
+{
+    return outcome_of_reply(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+}
+
 // What the tree shows of a file's own rows.
-QStringList own_rows(const char *reply)
+QStringList own_rows(const QByteArray &reply)
 {
     QTreeWidget tree;
-    for (const TopLevelRow &row : outcome_of_reply(reply).rows)
+    for (const TopLevelRow &row : outcome(reply).rows)
         tree.addTopLevelItem(top_level_item(row));
     return picture(&tree);
 }
@@ -119,11 +125,24 @@ struct Folder {
             qFatal("the window did not become active");
     }
 
-    void add(const QString &name, const QByteArray &content) const
+    // A reply's object names the file by its path, as ExifTool's does.
+    void add(const QString &name, QByteArray content) const
     {
+        const QByteArray named = "\"SourceFile\":\"" + name.toUtf8() + '"';
+        const QByteArray source_file = "\"SourceFile\":\"" + QFile::encodeName(path(name)) + '"';
+        if (content.contains(named))
+            content.replace(named, source_file);
+        else if (content.startsWith("[{"))
+            content.insert(2, source_file + ',');
         QFile file(path(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(name));
+    }
+    // The reply for the file `name`, as the stand-in gives it.
+    [[nodiscard]] QByteArray reply(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     [[nodiscard]] QString path(const QString &name) const { return dir.filePath(name); }
     void choose(const QString &name)
@@ -197,10 +216,9 @@ const QStringList b_with_a { "EXIF", "  ExifIFD:ISO = 200 | 100", "  IFD0:Artist
     "  XMP-dc:Title = \u2014 | Hover\nat dawn" };
 
 // The text kestrova-dump --compare OTHER prints for `this_reply`, with or without --all.
-QString compared_text(const char *this_reply, const char *other_reply, const QString &other, bool all)
+QString compared_text(const QByteArray &this_reply, const QByteArray &other_reply, const QString &other, bool all)
 {
-    return comparison_text(
-        shown_comparison(*compare_files(outcome_of_reply(this_reply), outcome_of_reply(other_reply)), all), other);
+    return comparison_text(shown_comparison(*compare_files(outcome(this_reply), outcome(other_reply)), all), other);
 }
 
 } // namespace
@@ -257,7 +275,7 @@ private slots:
         QCOMPARE(picture(folder.tree()), own);
         QCOMPARE(header_labels(folder.tree()), (QStringList { "Tag", "Value" }));
         QCOMPARE(folder.tree()->headerItem()->toolTip(1), QString());
-        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")), clipboard_text(outcome_of_reply(b_reply).rows));
+        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")), clipboard_text(outcome(folder.reply("b.jpg")).rows));
     }
 
     // The file shown before, from the rows still held: no ExifTool run.
@@ -318,9 +336,9 @@ private slots:
         QVERIFY(folder.bar()->isHidden());
         QCOMPARE(header_labels(folder.tree()), (QStringList { "Tag", "Value" }));
         const bool opened = how == "dialog" || how == "drop" || how == "argument";
-        QCOMPARE(picture(folder.tree()), own_rows(opened ? c_reply : b_reply));
+        QCOMPARE(picture(folder.tree()), own_rows(folder.reply(opened ? "c.jpg" : "b.jpg")));
         QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
-            clipboard_text(outcome_of_reply(opened ? c_reply : b_reply).rows));
+            clipboard_text(outcome(folder.reply(opened ? "c.jpg" : "b.jpg")).rows));
         QCOMPARE(folder.runs().size(), opened ? 3 : 2);
     }
 
@@ -340,13 +358,14 @@ private slots:
         QCOMPARE(shown_rows_of(folder.tree()),
             (QStringList { "File", "  FileType = JPEG | JPEG", "  System:FileName = b.jpg | a.jpg", "EXIF",
                 "  ExifIFD:ISO = 200 | 100", "  IFD0:Artist = Zoë | \u2014",
-                "  IFD0:Make = Kestrova Optics | Kestrova Optics", "General", "  SourceFile = b.jpg | a.jpg", "XMP",
+                "  IFD0:Make = Kestrova Optics | Kestrova Optics", "General",
+                "  SourceFile = " + folder.path("b.jpg") + " | " + folder.path("a.jpg"), "XMP",
                 "  XMP-dc:Title = \u2014 | Hover\nat dawn" }));
         QVERIFY(folder.row("File")->isExpanded() && folder.row("EXIF")->isExpanded());
         QVERIFY(!folder.row("XMP")->isExpanded());
         QCOMPARE(folder.tree()->currentItem(), folder.row("EXIF", "IFD0:Artist"));
-        QCOMPARE(
-            folder.copied(QKeySequence("Ctrl+Shift+C")), compared_text(b_reply, a_reply, folder.path("a.jpg"), true));
+        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
+            compared_text(folder.reply("b.jpg"), folder.reply("a.jpg"), folder.path("a.jpg"), true));
         QTest::mouseClick(all, Qt::LeftButton);
         QCOMPARE(shown_rows_of(folder.tree()), b_with_a);
     }
@@ -423,18 +442,18 @@ private slots:
         QCOMPARE(folder.tree()->currentItem(), folder.row("EXIF", "ExifIFD:ISO"));
         QCOMPARE(folder.tree()->headerItem()->toolTip(1), plain_tooltip(folder.path("c.jpg")));
         QCOMPARE(folder.tree()->headerItem()->toolTip(2), plain_tooltip(folder.path("a.jpg")));
-        QCOMPARE(
-            folder.copied(QKeySequence("Ctrl+Shift+C")), compared_text(c_reply, a_reply, folder.path("a.jpg"), false));
+        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
+            compared_text(folder.reply("c.jpg"), folder.reply("a.jpg"), folder.path("a.jpg"), false));
 
         // A file that cannot be read shows its error, and the bar says why it is not compared.
         QTest::keyClick(folder.tree(), Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(picture(folder.tree()), QStringList { "Failed to extract metadata: File is empty" });
+        QCOMPARE(picture(folder.tree()), QStringList { "Failed to extract metadata: ExifTool gave no reply" });
         QCOMPARE(header_labels(folder.tree()), (QStringList { "Tag", "Value" }));
         QCOMPARE(folder.counts()->text(),
-            QString("Comparison with a.jpg failed: this file could not be read (File is empty)"));
+            QString("Comparison with a.jpg failed: this file could not be read (ExifTool gave no reply)"));
         QVERIFY(!folder.button("compare_all_tags")->isEnabled());
         QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
-            QString("--- Failed to extract metadata: File is empty ---\n"));
+            QString("--- Failed to extract metadata: ExifTool gave no reply ---\n"));
 
         // Back, and compared again; the other file was read once.
         QTest::keyClick(folder.tree(), Qt::Key_Up, Qt::ControlModifier);
@@ -451,11 +470,11 @@ private slots:
         folder.compare_with("d.jpg");
         QVERIFY(folder.bar()->isVisible());
         QCOMPARE(folder.counts()->text(),
-            QString("Comparison with d.jpg failed: the other file could not be read (File is empty)"));
-        QCOMPARE(picture(folder.tree()), own_rows(b_reply));
+            QString("Comparison with d.jpg failed: the other file could not be read (ExifTool gave no reply)"));
+        QCOMPARE(picture(folder.tree()), own_rows(folder.reply("b.jpg")));
         QCOMPARE(expanded_groups(*folder.tree()), QSet<QString> { "EXIF" });
         QCOMPARE(header_labels(folder.tree()), (QStringList { "Tag", "Value" }));
-        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")), clipboard_text(outcome_of_reply(b_reply).rows));
+        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")), clipboard_text(outcome(folder.reply("b.jpg")).rows));
     }
 
     // Copy All and the button give kestrova-dump --compare's text of that file; Ctrl+C a row's;
@@ -533,7 +552,7 @@ private slots:
         folder.compare_with("a.jpg");
         QTest::keySequence(folder.tree(), QKeySequence::Find);
         QTest::keyClicks(QApplication::focusWidget(), "dawn");
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 3 tags"));
+        QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 3 tags"));
         QVERIFY(folder.row("EXIF")->isHidden());
         QVERIFY(!folder.row("XMP")->isHidden());
         folder.menu("Copy Shown Rows");
@@ -541,15 +560,18 @@ private slots:
             "Compared with " + folder.path("a.jpg")
                 + ": 1 different, 1 only in this file, 1 only in the other file\n\n"
                   "--- XMP ---\n> XMP-dc:Title: Hover\n> at dawn\n\n");
-        QCOMPARE(
-            folder.copied(QKeySequence("Ctrl+Shift+C")), compared_text(b_reply, a_reply, folder.path("a.jpg"), false));
-        // Escape in the tree goes to the open find bar, not to the comparison.
+        QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
+            compared_text(folder.reply("b.jpg"), folder.reply("a.jpg"), folder.path("a.jpg"), false));
+        // Escape in the tree goes to the open find bar, which clears its text, not to the comparison.
+        auto *field = folder.window.findChild<QLineEdit *>("find_field");
         folder.tree()->setFocus();
         QTest::keyClick(folder.tree(), Qt::Key_Escape);
         QVERIFY(folder.bar()->isVisible());
+        QCOMPARE(field->text(), QString());
         // Ended, the find text filters the file's own rows.
+        QTest::keyClicks(field, "dawn");
         QTest::mouseClick(folder.button("compare_close"), Qt::LeftButton);
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
+        QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
     }
 
     // Tab goes through the bar as it is laid out, above the tree.

@@ -5,6 +5,8 @@
 // double-click, the menu), its box, its Copy and Escape, and what a screen reader hears of it.
 #include "app/boxes.h"
 #include "app/exif_viewer_app.h"
+#include "app/find_bar.h"
+#include "app/notification_label.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/file_comparison.h"
 #include "stand_in_exiftool_posix.h"
@@ -37,25 +39,25 @@ namespace {
 // 419 characters, the last word far past the cut of 200.
 const QString caption = QString("A kestrel hovering over the meadow, ").repeated(11) + "by the road to kandahar";
 
-// a.jpg's tags as ExifTool gives them with -j, and with -l -H -j; b.jpg is a's copy turned back
-// upright, with another ISO.
-QByteArray plain_reply(const char *name, const char *orientation, int iso)
+// a.jpg's tags as ExifTool gives them for the file at `path` with -j, and with -l -H -j; b.jpg is
+// a's copy turned back upright, with another ISO.
+QByteArray plain_reply(const QString &path, const char *orientation, int iso)
 {
-    return QString(R"([{"SourceFile":"%1","File:System:FileName":"%1","EXIF:IFD0:Orientation":"%2",
-        "EXIF:ExifIFD:ColorSpace":"sRGB","EXIF:ExifIFD:ISO":%3,"XMP:XMP-dc:Description":"%4"}])")
-        .arg(name, orientation)
+    return QString(R"([{"SourceFile":"%1","File:System:FileName":"%2","EXIF:IFD0:Orientation":"%3",
+        "EXIF:ExifIFD:ColorSpace":"sRGB","EXIF:ExifIFD:ISO":%4,"XMP:XMP-dc:Description":"%5"}])")
+        .arg(path, QFileInfo(path).fileName(), orientation)
         .arg(iso)
         .arg(caption)
         .toUtf8();
 }
-QByteArray detailed_reply(const char *name, const char *orientation, int orientation_number, int iso)
+QByteArray detailed_reply(const QString &path, const char *orientation, int orientation_number, int iso)
 {
-    return QString(R"([{"SourceFile":"%1","File:System:FileName":{"desc":"File Name","id":"FileName","val":"%1"},
-        "EXIF:IFD0:Orientation":{"desc":"Orientation","id":"0x0112","num":%3,"val":"%2"},
+    return QString(R"([{"SourceFile":"%1","File:System:FileName":{"desc":"File Name","id":"FileName","val":"%2"},
+        "EXIF:IFD0:Orientation":{"desc":"Orientation","id":"0x0112","num":%4,"val":"%3"},
         "EXIF:ExifIFD:ColorSpace":{"desc":"Color Space","id":"0xa001","num":1,"val":"sRGB"},
-        "EXIF:ExifIFD:ISO":{"desc":"ISO","id":"0x8827","val":%4},
-        "XMP:XMP-dc:Description":{"desc":"Description","id":"description","val":"%5"}}])")
-        .arg(name, orientation)
+        "EXIF:ExifIFD:ISO":{"desc":"ISO","id":"0x8827","val":%5},
+        "XMP:XMP-dc:Description":{"desc":"Description","id":"description","val":"%6"}}])")
+        .arg(path, QFileInfo(path).fileName(), orientation)
         .arg(orientation_number)
         .arg(iso)
         .arg(caption)
@@ -73,10 +75,10 @@ struct Folder {
               "printf '%s%s\\n' \"$file\" \"$form\" >> \"$here/runs\"\n"
               "if [ -n \"$form\" ]; then cat \"$file.lH\"; else cat \"$file\"; fi\n")
     {
-        add("a.jpg", plain_reply("a.jpg", "Rotate 90 CW", 100));
-        add("a.jpg.lH", detailed_reply("a.jpg", "Rotate 90 CW", 6, 100));
-        add("b.jpg", plain_reply("b.jpg", "Horizontal (normal)", 200));
-        add("b.jpg.lH", detailed_reply("b.jpg", "Horizontal (normal)", 1, 200));
+        add("a.jpg", plain_reply(path("a.jpg"), "Rotate 90 CW", 100));
+        add("a.jpg.lH", detailed_reply(path("a.jpg"), "Rotate 90 CW", 6, 100));
+        add("b.jpg", plain_reply(path("b.jpg"), "Horizontal (normal)", 200));
+        add("b.jpg.lH", detailed_reply(path("b.jpg"), "Horizontal (normal)", 1, 200));
         window.set_file_chooser([this](auto...) { return chosen; });
         window.show();
         activate();
@@ -123,6 +125,15 @@ struct Folder {
         activate();
         return texts;
     }
+    // `text` typed into the find bar, once the tree shows its rows.
+    void find(const QString &text) const
+    {
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Find);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        const auto *bar = static_cast<const FindBar *>(window.findChild<QWidget *>("find_bar"));
+        QVERIFY(QTest::qWaitFor([bar] { return !bar->is_filtering(); }));
+    }
+    [[nodiscard]] QString count() const { return window.findChild<QLabel *>("find_count")->text(); }
     [[nodiscard]] QStringList runs() const
     {
         QStringList names;
@@ -184,9 +195,7 @@ struct Folder {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(name));
-        return clipboard_text(
-            outcome_of_reply(file.readAll().toStdString(), {}, FurtherObjects::Ignored, reply_form_for(view)).rows,
-            view);
+        return clipboard_text(outcome_of_reply(file.readAll().toStdString(), {}, reply_form_for(view)).rows, view);
     }
 
     QTemporaryDir dir;
@@ -324,8 +333,10 @@ private slots:
         QCOMPARE(folder.window.size(), size);
         // Namespace rows have no ID or raw value; a status row spans every column.
         QCOMPARE(folder.row("EXIF")->text(2), QString());
-        folder.add("c.jpg", R"([{"ExifTool:Error":"File is empty"}])");
-        folder.add("c.jpg.lH", R"([{"ExifTool:Error":{"desc":"Error","id":"Error","val":"File is empty"}}])");
+        const QByteArray c = folder.path("c.jpg").toUtf8();
+        folder.add("c.jpg", R"([{"SourceFile":")" + c + R"(","ExifTool:Error":"File is empty"}])");
+        folder.add("c.jpg.lH",
+            R"([{"SourceFile":")" + c + R"(","ExifTool:Error":{"desc":"Error","id":"Error","val":"File is empty"}}])");
         folder.choose("c.jpg");
         QVERIFY(folder.tree()->topLevelItem(0)->isFirstColumnSpanned());
     }
@@ -343,21 +354,25 @@ private slots:
         QVERIFY(folder.row("EXIF")->isExpanded());
         QVERIFY(!folder.row("XMP")->isExpanded());
         QCOMPARE(folder.tree()->currentItem(), folder.row("EXIF", "IFD0:Orientation"));
+        // Nor is it heard as a step to another file.
+        for (const QLabel *note : folder.window.findChildren<NotificationLabel *>())
+            QVERIFY2(!note->text().startsWith("a.jpg"), qPrintable(note->text()));
 
         // Found by its ID, which the rule looks at while IDs are shown.
-        auto *field = folder.window.findChild<QLineEdit *>("find_field");
-        QTest::keySequence(folder.tree(), QKeySequence::Find);
-        QTest::keyClicks(field, "0xa001");
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 6 tags"));
+        folder.tree()->setFocus();
+        folder.find("0xa001");
+        QCOMPARE(folder.count(), QString("1 of 6 tags"));
         folder.menu("Show Raw Values");
+        auto *field = folder.window.findChild<QLineEdit *>("find_field");
         QCOMPARE(field->text(), QString("0xa001"));
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 6 tags"));
+        QCOMPARE(folder.count(), QString("1 of 6 tags"));
         // The rows had the raw values already: shown again, with no ExifTool run.
         QCOMPARE(folder.runs().size(), 2);
         folder.menu("Show Tag IDs");
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
-        field->setText("6");
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 6 tags"));
+        QCOMPARE(folder.count(), QString("No tags match"));
+        field->clear();
+        folder.find("6");
+        QCOMPARE(folder.count(), QString("1 of 6 tags"));
     }
 
     // Once on, a view stays on for every file opened, however it is opened, and ExifTool is asked
@@ -425,8 +440,7 @@ private slots:
         folder.row("EXIF")->setExpanded(true);
         folder.tree()->setCurrentItem(folder.row("EXIF", "ExifIFD:ColorSpace"));
         QCOMPARE(folder.copied(QKeySequence::Copy), row);
-        QTest::keySequence(folder.tree(), QKeySequence::Find);
-        QTest::keyClicks(folder.window.findChild<QLineEdit *>("find_field"), "colorspace");
+        folder.find("colorspace");
         QCOMPARE(folder.copied([&] { folder.menu("Copy Shown Rows"); }), "--- EXIF ---\n" + row + "\n");
     }
 
@@ -594,8 +608,8 @@ private slots:
         QFile b_file(folder.path("b.jpg.lH"));
         QVERIFY(a_file.open(QIODevice::ReadOnly) && b_file.open(QIODevice::ReadOnly));
         const std::optional<FileComparison> comparison
-            = compare_files(outcome_of_reply(b_file.readAll().toStdString(), {}, {}, ReplyForm::Detailed),
-                outcome_of_reply(a_file.readAll().toStdString(), {}, {}, ReplyForm::Detailed), both);
+            = compare_files(outcome_of_reply(b_file.readAll().toStdString(), {}, ReplyForm::Detailed),
+                outcome_of_reply(a_file.readAll().toStdString(), {}, ReplyForm::Detailed), both);
         QVERIFY(comparison);
         const QString text = comparison_text(shown_comparison(*comparison, false), folder.path("a.jpg"));
         QCOMPARE(folder.copied([&] { folder.window.copy_output_to_clipboard(); }), text);

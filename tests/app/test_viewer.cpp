@@ -195,7 +195,7 @@ private slots:
     void choosing_a_file() const
     {
         const StandInExifTool exiftool;
-        exiftool.set_reply(photo_reply);
+        exiftool.set_reply(QByteArray(photo_reply).replace("/p/a.jpg", "/p/<b>a</b>.jpg"));
         ExifViewerApp window;
         QString caption, directory = "unset", filter;
         QWidget *parent = nullptr;
@@ -218,8 +218,8 @@ private slots:
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(result_tree(window)),
             (QStringList { "File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite",
-                "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg",
-                "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
+                "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General",
+                "  SourceFile = /p/<b>a</b>.jpg", "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
         for (int i = 0; i < result_tree(window)->topLevelItemCount(); ++i)
             QVERIFY(!result_tree(window)->topLevelItem(i)->isExpanded());
 
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
             QString(
                 "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
-                "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
+                "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/<b>a</b>.jpg\n\n"
                 "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
     }
 
@@ -240,16 +240,26 @@ private slots:
                                      << "--- No metadata found. ---\n";
         QTest::newRow("error") << QByteArray("") << QStringList { "Failed to extract metadata: ExifTool gave no reply" }
                                << "--- Failed to extract metadata: ExifTool gave no reply ---\n";
-        QTest::newRow("ExifTool's error, then what it read")
-            << QByteArray(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a","File:FileType":"GIF"}])")
-            << QStringList { "Failed to extract metadata: File format error", "File", "  FileType = GIF", "GIF",
-                   "  GIFVersion = 89a" }
-            << "--- Failed to extract metadata: File format error ---\n\n--- File ---\nFileType: GIF\n\n"
-               "--- GIF ---\nGIFVersion: 89a\n";
-        QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList {} << "";
+        QTest::newRow("ExifTool's error, then what it read") << QByteArray(
+            R"([{"SourceFile":"/p/a.jpg","ExifTool:Error":"File format error","GIF:GIFVersion":"89a","File:FileType":"GIF"}])")
+                                                             << QStringList { "Failed to extract metadata: File format "
+                                                                              "error",
+                                                                    "File", "  FileType = GIF", "General",
+                                                                    "  SourceFile = /p/a.jpg", "GIF",
+                                                                    "  GIFVersion = 89a" }
+                                                             << "--- Failed to extract metadata: File format error "
+                                                                "---\n\n--- File ---\nFileType: GIF\n\n"
+                                                                "--- General ---\nSourceFile: /p/a.jpg\n\n--- GIF "
+                                                                "---\nGIFVersion: 89a\n";
+        // Only a reply that names the file counts for it.
+        QTest::newRow("a reply for another file")
+            << QByteArray(R"([{"SourceFile":"/p/b.jpg","Directory":"/p"}])")
+            << QStringList { "Failed to extract metadata: ExifTool's reply names another file" }
+            << "--- Failed to extract metadata: ExifTool's reply names another file ---\n";
         QTest::newRow("line feeds in a value")
-            << QByteArray(R"([{"XMP:Description":"one\ntwo"}])") << QStringList { "XMP", "  Description = one\ntwo" }
-            << "--- XMP ---\nDescription: one\ntwo\n";
+            << QByteArray(R"([{"SourceFile":"/p/a.jpg","XMP:Description":"one\ntwo"}])")
+            << QStringList { "General", "  SourceFile = /p/a.jpg", "XMP", "  Description = one\ntwo" }
+            << "--- General ---\nSourceFile: /p/a.jpg\n\n--- XMP ---\nDescription: one\ntwo\n";
     }
     void outcomes_and_their_clipboard_text() const
     {
@@ -347,6 +357,7 @@ private slots:
             QFile(go).open(QIODevice::WriteOnly);
         });
         meanwhile.start(10);
+        exiftool.set_reply(QByteArray(photo_reply).replace("/p/a.jpg", "/p/b.jpg"));
         window.select_file();
         QCOMPARE(label, QString("Selected File: /p/b.jpg"));
         QCOMPARE(rows, 0);

@@ -29,7 +29,8 @@ using namespace kestrova;
 
 namespace {
 
-const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","File:FileType":"JPEG","File:System:FileName":"a.jpg",
+// (The stand-in names the file asked for as its SourceFile.)
+const char *photo_reply = R"([{"File:FileType":"JPEG","File:System:FileName":"a.jpg",
     "EXIF:GPS:GPSLatitude":"52 deg","XMP:XMP-dc:Title":"one\ntwo"}])";
 
 // The window, shown and active (keys reach only an active window), with `reply` for every file.
@@ -124,7 +125,7 @@ private slots:
         const QByteArray read_in_part(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a"}])");
         QTest::newRow("an error with what was read") << read_in_part << 0 << -1 << "result_tree"
                                                      << "Failed to extract metadata: File format error";
-        QTest::newRow("a namespace after an error") << read_in_part << 1 << -1 << "result_tree"
+        QTest::newRow("a namespace after an error") << read_in_part << 2 << -1 << "result_tree"
                                                     << "--- GIF ---\nGIFVersion: 89a\n";
     }
     void copy_one_row() const
@@ -419,6 +420,10 @@ private slots:
             QVERIFY2(
                 !QAccessible::queryAccessibleInterface(shown.widget(object))->text(QAccessible::Description).isEmpty(),
                 object);
+        // The window is a frame named by its title, as a desktop's windows are, not a filler.
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&shown.window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), shown.window.windowTitle());
     }
 
     // A tag row reads as its tag and its value; a value too long for its cell as the cell shows it.
@@ -431,12 +436,13 @@ private slots:
             = QAccessible::queryAccessibleInterface(result_tree(shown.window))->tableInterface();
         QVERIFY(table != nullptr);
         const auto cell = [&](int row, int column) { return table->cellAt(row, column); };
-        QCOMPARE(cell(0, 0)->text(QAccessible::Name), QString("XMP"));
-        QCOMPARE(cell(1, 0)->text(QAccessible::Name), QString("Long"));
-        QCOMPARE(cell(1, 1)->text(QAccessible::Name).size(), 2001); // as much as the cell shows, and "…"
-        QCOMPARE(cell(2, 0)->text(QAccessible::Name), QString("Title"));
-        QCOMPARE(cell(2, 0)->text(QAccessible::Description), QString("one\ntwo"));
-        QCOMPARE(cell(2, 1)->text(QAccessible::Name), QString("one\ntwo"));
+        // (after General and its SourceFile)
+        QCOMPARE(cell(2, 0)->text(QAccessible::Name), QString("XMP"));
+        QCOMPARE(cell(3, 0)->text(QAccessible::Name), QString("Long"));
+        QCOMPARE(cell(3, 1)->text(QAccessible::Name).size(), 2001); // as much as the cell shows, and "…"
+        QCOMPARE(cell(4, 0)->text(QAccessible::Name), QString("Title"));
+        QCOMPARE(cell(4, 0)->text(QAccessible::Description), QString("one\ntwo"));
+        QCOMPARE(cell(4, 1)->text(QAccessible::Name), QString("one\ntwo"));
     }
 
     void fitting_size_data() const

@@ -159,8 +159,7 @@ private slots:
     // caption whole; the tags that have no raw value of their own show none.
     void a_photo()
     {
-        const ExtractionOutcome photo
-            = run_extraction("exiftool", "photo.jpg", {}, FurtherObjects::Refused, ReplyForm::Detailed);
+        const ExtractionOutcome photo = run_extraction("exiftool", "photo.jpg", {}, ReplyForm::Detailed);
         const TagRow *orientation = find_tag(photo, u"EXIF", u"IFD0:Orientation");
         QVERIFY(orientation);
         QCOMPARE(orientation->value, "Rotate 90 CW");

@@ -31,7 +31,7 @@ QStringList picture(const TreeRows &rows)
 
 ExtractionOutcome detailed(const QByteArray &reply)
 {
-    return outcome_of_reply(reply.toStdString(), {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+    return outcome_of_reply(reply.toStdString(), {}, ReplyForm::Detailed);
 }
 
 } // namespace

@@ -374,7 +374,7 @@ private slots:
                     + ",\"val\":\"sRGB\"},\"EXIF:IFD0:Orientation\":{\"id\":\"0x0112\",\"num\":1,\"val\":"
                       "\"Horizontal (normal)\"},\"XMP:XMP-dc:Description\":{\"id\":\"description\",\"val\":\""
                     + std::string(250, 'a') + last + "\"}}]",
-                {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+                {}, ReplyForm::Detailed);
         };
         const std::optional<FileComparison> comparison = compare_files(file("1", 'b'), file("65535", 'c'), view);
         QVERIFY(comparison);

@@ -118,7 +118,7 @@ private slots:
             + "\"XMP:Flag\":{\"id\":\"flag\",\"val\":true},"
             + "\"EXIF:IFD0:Orientation\":{\"id\":\"0x0112\",\"num\":\"43.785594 11.234619\","
             + "\"val\":\"Horizontal (normal)\"}}]";
-        const ExtractionOutcome outcome = outcome_of_reply(reply, {}, FurtherObjects::Ignored, ReplyForm::Detailed);
+        const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
         QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
         QCOMPARE(shown_rows(outcome.rows, TagFilter(text, view)).shown_tags > 0, matches);
     }

@@ -49,7 +49,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(value_text(JsonValue { value }), expected);
+        QCOMPARE(value_text(JsonValue { JsonDouble { value, {} } }), expected);
     }
 
     void values_data() const
@@ -69,7 +69,7 @@ private slots:
         QTest::newRow("object holding null")
             << JsonValue { JsonObject { { "k", JsonValue { nullptr } } } } << "{'k': None}";
         QTest::newRow("mixed kinds") << JsonValue { JsonObject { { "a",
-            array({ integer("1"), JsonValue { 2.5 }, JsonValue { true },
+            array({ integer("1"), JsonValue { JsonDouble { 2.5, "2.5" } }, JsonValue { true },
                 JsonValue { JsonObject { { "b", array({}) } } } }) } } }
                                      << "{'a': [1, 2.5, True, {'b': []}]}";
         QTest::newRow("apostrophe: double quotes") << array({ text("it's") }) << "[\"it's\"]";

@@ -386,7 +386,8 @@ class TestViewerOnX11(unittest.TestCase):
                          "for argument; do [ \"$argument\" = -ver ] && { echo 12.57; exit 0; }; done\n"
                          f"echo > '{working}'\n"
                          "sleep 4\n"
-                         "echo '[{\"SourceFile\": \"slow.png\", \"File:FileType\": \"PNG\"}]'\n")
+                         "for last; do :; done\n"
+                         "printf '[{\"SourceFile\": \"%s\", \"File:FileType\": \"PNG\"}]\\n' \"$last\"\n")
         os.chmod(os.path.join(stand_in_dir, "exiftool"), 0o755)
         viewer = self.start_viewer(tempfile.mkdtemp(dir=self.tmp.name),
                                    path_variable=stand_in_dir + os.pathsep + os.environ["PATH"])
@@ -407,7 +408,7 @@ class TestViewerOnX11(unittest.TestCase):
         self.wait_for_extraction_end(viewer)
         self.assertEqual(self.session.clipboard(), "")
         self.assertEqual(self.copy_to_clipboard(window), "--- File ---\nFileType: PNG\n\n--- General ---\n"
-                                                         "SourceFile: slow.png\n")
+                                                         f"SourceFile: {self.paths['image.png']}\n")
         self.assertEqual(self.session.windows_named("Select Image or Video"), [])
         self.close(viewer, window)
 
