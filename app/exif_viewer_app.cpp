@@ -6,7 +6,7 @@
 //   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the tree's
 //   "Tag" and "Value", the help box's title "Help - Log Folder Location Guide" and its text
 //   (help_text), and the file dialog's caption "Select Image or Video" and its first filter
-//   (file_filter). Elsewhere: the box "ExifTool Not Found" and its text, "EXIF Tool" and all
+//   (images_and_videos). Elsewhere: the box "ExifTool Not Found" and its text, "EXIF Tool" and all
 //   (app/probe_box.cpp), and the tree's rows "No metadata found." and "Failed to extract
 //   metadata: " (metadata/outcome.h).
 // - The names: the fields file_label and result_tree, and the operations select_file, show_help,
@@ -20,6 +20,7 @@
 #include "app/window_input.h"
 #include "exiftool/exiftool_path.h"
 #include "exiftool/extraction.h"
+#include "file_types.h"
 #include "version.h"
 
 #include <QAction>
@@ -44,11 +45,21 @@
 namespace kestrova {
 namespace {
 
-// The images and videos first, and the default; then every file, for the many other types
-// ExifTool reads (.tif, .heic, camera raw files).
-const QString file_filter
-    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;"
-                     "All Files (*)");
+const QString images_and_videos
+    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
+
+// The images and videos first, and the default; then every type the desktop offers Kestrova for
+// (.tif, .heic, .webp, camera raw files), which the first leaves out; then every file, for the
+// many other types ExifTool reads.
+QString file_filter()
+{
+    QString all = QStringLiteral("All Images and Videos (");
+    for (const char16_t *extension : listed_extensions)
+        all += QStringLiteral("*.") + QString::fromUtf16(extension) + u' ';
+    all.back() = u')';
+    return images_and_videos + QStringLiteral(";;") + all + QStringLiteral(";;All Files (*)");
+}
+
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
 
@@ -70,9 +81,10 @@ QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
     return logo;
 }
 
-QString open_file_dialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
+QString open_file_dialog(
+    QWidget *parent, const QString &caption, const QString &directory, const QString &filter, QString *selected_filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, selected_filter);
 }
 
 // A window-wide command with its key, which the tree's menu may offer too.
@@ -296,7 +308,8 @@ void ExifViewerApp::select_file_in(const QString &directory)
 {
     if (extracting_)
         return;
-    const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter);
+    const QString path
+        = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter(), &selected_filter_);
     if (path.isEmpty())
         return;
     open_file(path);

@@ -32,8 +32,9 @@ class NotificationLabel;
 class ExifViewerApp : public QWidget {
 public:
     // Shows a file-open dialog and returns the chosen path, or an empty text when cancelled.
-    using FileChooser = std::function<QString(
-        QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
+    // `selected_filter` is the filter shown first, and becomes the one the user chose.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
+        const QString &filter, QString *selected_filter)>;
 
     ExifViewerApp();
 
@@ -86,6 +87,7 @@ private:
     QPushButton *select_button_ = nullptr;
     FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
+    QString selected_filter_; // the dialog's filter that the user chose last, kept for the run
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
     bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -197,23 +198,37 @@ private slots:
         const StandInExifTool exiftool;
         exiftool.set_reply(photo_reply);
         ExifViewerApp window;
-        QString caption, directory = "unset", filter;
+        QString caption, directory = "unset", filter, selected = "unset";
         QWidget *parent = nullptr;
-        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &d, const QString &f) {
+        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &d, const QString &f, QString *s) {
             parent = p;
             caption = c;
             directory = d;
             filter = f;
+            selected = *s;
             return QString("/p/<b>a</b>.jpg");
         });
         window.select_file();
         QCOMPARE(parent, &window);
         QCOMPARE(caption, QString("Select Image or Video"));
         QCOMPARE(directory, QString());
-        // The images and videos first, as the default; then every file.
-        QCOMPARE(filter,
-            QString(
-                "Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)"));
+        // The images and videos first, as the default; then every type the desktop offers
+        // Kestrova for, camera raw files and HEIC among them; then every file.
+        const QStringList filters = filter.split(";;");
+        QCOMPARE(filters.size(), 3);
+        QCOMPARE(
+            filters[0], QString("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)"));
+        QVERIFY2(filters[1].startsWith("All Images and Videos (") && filters[1].endsWith(')'), qPrintable(filters[1]));
+        QCOMPARE(filters[2], QString("All Files (*)"));
+        QCOMPARE(selected, QString());
+        QFile types(QFINDTESTDATA("../../packaging/file-types"));
+        QVERIFY(types.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList listed;
+        for (const QString &line : QString::fromUtf8(types.readAll()).split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#') && !listed.contains("*." + line.section(' ', 0, 0)))
+                listed << "*." + line.section(' ', 0, 0);
+        QVERIFY(listed.contains("*.heic") && listed.contains("*.cr3") && listed.contains("*.webp"));
+        QCOMPARE(filters[1].section('(', 1).chopped(1).split(' '), listed);
         QCOMPARE(file_label(window)->text(), QString("Selected File: /p/<b>a</b>.jpg"));
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(result_tree(window)),
@@ -229,6 +244,48 @@ private slots:
                 "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
                 "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
                 "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
+    }
+
+    // Qt's own file dialog, as the window opens it: the filter the user picks is the one it
+    // shows first the next time, for the rest of the run.
+    void the_dialog_keeps_the_filter_chosen() const
+    {
+        const StandInExifTool exiftool;
+        exiftool.set_reply("[]");
+        QTemporaryDir folder;
+        for (const char *name : { "a.jpg", "b.heic", "c.txt" })
+            QVERIFY(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList shown_first;
+        // Picks `filter` (by its index) and `name` in the dialog, or cancels it without a name.
+        const auto choose = [&](int filter, const QString &name) {
+            QTimer::singleShot(0, [&, filter, name] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                shown_first << dialog->selectedNameFilter();
+                dialog->selectNameFilter(dialog->nameFilters().at(filter));
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(folder.filePath(name));
+                static_cast<QDialog *>(dialog)->accept(); // as its "Open" button does
+            });
+            window.open_argument(folder.path());
+        };
+        choose(1, "b.heic");
+        QCOMPARE(file_label(window)->text(), "Selected File: " + folder.filePath("b.heic"));
+        choose(2, "c.txt");
+        choose(0, QString()); // cancelled: the filter chosen last stays
+        choose(0, "a.jpg");
+        QCOMPARE(file_label(window)->text(), "Selected File: " + folder.filePath("a.jpg"));
+        QCOMPARE(shown_first.size(), 4);
+        QVERIFY(shown_first[0].startsWith("Images and Videos ("));
+        QVERIFY(shown_first[1].startsWith("All Images and Videos ("));
+        QCOMPARE(shown_first[2], QString("All Files (*)"));
+        QCOMPARE(shown_first[3], QString("All Files (*)"));
     }
 
     void outcomes_and_their_clipboard_text_data() const
