@@ -19,7 +19,6 @@
 #include "app/shown_text.h"
 #include "app/window_input.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
 #include "file_types.h"
 #include "version.h"
 
@@ -27,7 +26,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,80 +85,35 @@ QString open_file_dialog(
     return QFileDialog::getOpenFileName(parent, caption, directory, filter, selected_filter);
 }
 
-// A window-wide command with its key, which the tree's menu may offer too.
+// A window-wide command with its key, which the tree's menu may offer too; refused while ExifTool
+// works (unless_reading).
 QAction *window_action(QWidget *window, const QString &text, const QKeySequence &key, std::function<void()> run)
 {
     auto *action = new QAction(text, window);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, window, std::move(run));
+    QObject::connect(action, &QAction::triggered, window, unless_reading(*window, std::move(run)));
     window->addAction(action);
     return action;
 }
 
-// A busy cursor while ExifTool works, restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-// A push button named for style sheets and tests that calls `action` on the window when clicked.
+// A push button named for style sheets and tests that calls `action` on the window when clicked,
+// but while ExifTool works (unless_reading).
 QPushButton *push_button(
     const QString &text, const QString &object_name, ExifViewerApp *window, void (ExifViewerApp::*action)())
 {
     auto *button = new QPushButton(text);
     button->setObjectName(object_name);
-    QObject::connect(button, &QPushButton::clicked, window, action);
+    QObject::connect(
+        button, &QPushButton::clicked, window, unless_reading(*window, [window, action] { (window->*action)(); }));
     return button;
 }
 
-// One extraction, as run_extraction makes it, while the calling thread's event loop runs on, so
-// that a window goes on painting and answering its desktop and screen readers as ExifTool works.
-// Whatever that loop delivers meanwhile is the caller's to keep in bounds. Stops ExifTool and
-// returns nothing when the loop is told to end first (the application quits), or when `owner`
-// is destroyed meanwhile.
-std::optional<ExtractionOutcome> run_extraction_in_event_loop(
-    const QString &exiftool, const QByteArray &path, const QObject &owner, const ExifToolOptions &options)
-{
-    return guarded_extraction(path, FurtherObjects::Ignored, [&]() -> std::optional<ExifToolReply> {
-        // Before the client, which may still call on them as it stops ExifTool.
-        QEventLoop loop;
-        bool finished = false;
-        ExifToolClient client(exiftool, options);
-        client.start(extraction_arguments(path));
-        client.when_finished([&] {
-            finished = true;
-            loop.quit();
-        });
-        const QPointer<const QObject> owner_alive(&owner);
-        QObject::connect(&owner, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!finished || owner_alive.isNull())
-            return std::nullopt; // the client, going, stops ExifTool
-        return client.finish();
-    });
-}
-
-// The space between the folder note and the widget it stands beside.
-constexpr int note_gap = 16;
-
-// A short note, shown as it is made, in the row of `beside` (a child of `window`) to its right.
-// It lies over the window's layout, so that it comes and goes without moving anything, and a
-// screen reader hears it as a notification as it comes; deleted, it leaves nothing behind, not
-// even for a screen reader. Found by its object name, "folder_note".
+// A note beside the select button about the folder, found by its object name, "folder_note".
 NotificationLabel *folder_note(const QString &text, const QWidget &beside, QWidget *window)
 {
-    auto *note = new NotificationLabel(text, window);
+    NotificationLabel *note = note_beside(text, beside, window);
     note->setObjectName(QStringLiteral("folder_note"));
-    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QRect row = beside.geometry();
-    const int left = row.right() + 1 + note_gap;
-    const int width = std::max(0, window->width() - note_gap - left);
-    note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
-    note->show();
     return note;
 }
 
@@ -174,8 +127,9 @@ ExifViewerApp::ExifViewerApp()
     setFixedSize(800, 700);
     _setup_ui();
     _create_actions();
-    new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
-    new MouseSteps(this, [this](FolderStep step) { step_file(step); });
+    new FileDropTarget(
+        this, unless_reading<const FilePath &>(*this, [this](const FilePath &path) { open_file(path); }));
+    new MouseSteps(this, unless_reading<FolderStep>(*this, [this](FolderStep step) { step_file(step); }));
 }
 
 void ExifViewerApp::_setup_ui()
@@ -254,7 +208,8 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
     tree->setAccessibleDescription(
         QStringLiteral("The tags of the file and their values, grouped by namespace. Ctrl+C copies a row."));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QTreeWidget::customContextMenuRequested, this, &ExifViewerApp::show_tree_menu);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this,
+        unless_reading<const QPoint &>(*this, [this](const QPoint &position) { show_tree_menu(position); }));
     // The row the keyboard stands on is the one selected, so that Copy and the menu act on it:
     // Qt makes the first row current, unselected, when the tree is tabbed into.
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree](const QModelIndex &current) {
@@ -293,10 +248,10 @@ void ExifViewerApp::_create_actions()
     auto *menu_key = new QAction(result_tree);
     menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     menu_key->setShortcutContext(Qt::WidgetShortcut);
-    connect(menu_key, &QAction::triggered, this, [this] {
+    connect(menu_key, &QAction::triggered, this, unless_reading(*this, [this] {
         const QTreeWidgetItem *item = result_tree->currentItem();
         show_tree_menu(item != nullptr ? result_tree->visualItemRect(item).center() : QPoint(-1, -1));
-    });
+    }));
     result_tree->addAction(menu_key);
 }
 
@@ -306,8 +261,6 @@ void ExifViewerApp::select_file() { select_file_in(QString()); }
 
 void ExifViewerApp::select_file_in(const QString &directory)
 {
-    if (extracting_)
-        return;
     const QString path
         = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter(), &selected_filter_);
     if (path.isEmpty())
@@ -317,15 +270,20 @@ void ExifViewerApp::select_file_in(const QString &directory)
 
 void ExifViewerApp::open_file(const FilePath &path)
 {
-    // One file at a time: none is taken while ExifTool works on another.
-    if (extracting_)
-        return;
     held_place_ = {};
     show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
 void ExifViewerApp::show_file(
     const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
+{
+    // One file at a time: none is taken while ExifTool works on another.
+    if (is_reading(*this))
+        return;
+    extract_metadata(WindowExtraction(path), place, std::move(restore));
+}
+
+void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place)
 {
     const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
@@ -336,15 +294,11 @@ void ExifViewerApp::show_file(
     folder_note_ = nullptr;
     result_tree->clear();
     shown_ = {};
-    shown_file_ = path;
-    next_file_action_->setEnabled(true);
-    previous_file_action_->setEnabled(true);
-    extract_metadata(path, std::move(restore));
 }
 
 void ExifViewerApp::step_file(FolderStep step)
 {
-    if (shown_file_.is_empty() || extracting_)
+    if (shown_file_.is_empty())
         return;
     const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
     if (!neighbour) {
@@ -379,26 +333,21 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore)
+void ExifViewerApp::extract_metadata(
+    WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {
-    ExifToolOptions options;
-    // A name that is not text reaches ExifTool through the argument file, which takes bytes.
-    options.arguments_through_stdin = options.arguments_through_stdin || !file_path.is_text();
-    // The window shows the new label and the emptied tree, and answers its desktop, while
-    // ExifTool works, but takes no input meanwhile. It may be closed: ExifTool is then stopped.
+    const FilePath path = extraction.file();
+    shown_file_ = path;
+    next_file_action_->setEnabled(true);
+    previous_file_action_->setEnabled(true);
+    // The window answers its desktop while ExifTool works, but takes no input meanwhile. It may be
+    // closed: ExifTool is then stopped.
     const QPointer<ExifViewerApp> alive(this);
-    std::optional<ExtractionOutcome> outcome;
-    extracting_ = true;
-    {
-        const BusyCursor busy;
-        const InputBlock no_input;
-        outcome = run_extraction_in_event_loop(EXIFTOOL_PATH(), file_path.bytes(), *this, options);
-    }
-    if (alive.isNull())
-        return;
-    extracting_ = false;
-    if (!outcome)
-        return; // the application quits
+    std::optional<ExtractionOutcome> outcome = extraction.wait(
+        *this, *select_button_, extraction_times_, [this, &path, &place] { show_new_file(path, place); });
+    if (alive.isNull() || !outcome)
+        return; // gone, or the application quits
+    // With the file's name, where ExifTool answered before the view changed: one paint for both.
     show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
     if (restore)

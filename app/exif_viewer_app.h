@@ -2,6 +2,7 @@
 
 #include "app/folder_listing.h"
 #include "app/result_tree.h"
+#include "app/window_extraction.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
@@ -50,6 +51,8 @@ public:
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
+    // Replaces when an extraction shows what goes on, so that tests need not wait for the clock.
+    void set_extraction_times(const ExtractionTimes &times) { extraction_times_ = times; }
     // Shows the next or the previous file of the shown file's folder, where the user stood in
     // the tree; at either end a note says so and nothing opens. Nothing before a file is shown.
     void step_file(FolderStep step);
@@ -69,7 +72,13 @@ private:
     // once its rows are in the tree puts the user at `restore`, if any: where they stood in the
     // file they stepped from.
     void show_file(const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
-    void extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore);
+    // Reads the file of `extraction` (at `place` in its folder) and shows its outcome, then puts
+    // the user at `restore`, if any. Until ExifTool answers the window shows what it showed, for
+    // a while (ExtractionTimes), and then the file's name over an empty tree.
+    void extract_metadata(
+        WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
+    // The file's name in the label, and an empty tree until its rows come.
+    void show_new_file(const FilePath &path, const std::optional<FolderPlace> &place);
     // Replaces the whole content of result_tree with the outcome's rows (an error's row first,
     // then what was read of the file), from which every copy is then made.
     void _populate_tree(ExtractionOutcome outcome);
@@ -88,8 +97,8 @@ private:
     FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
     QString selected_filter_; // the dialog's filter that the user chose last, kept for the run
+    ExtractionTimes extraction_times_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
-    bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
     QAction *copy_all_action_ = nullptr;

@@ -8,14 +8,18 @@
 #include "version.h"
 #include "window_parts.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -66,6 +70,83 @@ void post_space_key(QWidget *button)
     for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
         QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
 }
+
+// ExifTool answers at once, but for b.jpg, on which it holds on (beside a child of its own, whose
+// process id it writes to `child`) until the file `go` is there, having written `working`; the
+// files' replies tell them apart. It writes `runs` a line for each run.
+const QByteArray holding_on_b = R"(echo ran >> "$here/runs"
+    for argument; do file=$argument; done
+    case $file in
+    */b.jpg)
+        sleep 600 & echo $! > "$here/child"
+        echo > "$here/working"
+        while [ ! -e "$here/go" ]; do sleep 0.01; done
+        echo '[{"File:FileType":"PNG"}]' ;;
+    *) echo '[{"File:FileType":"JPEG"}]' ;;
+    esac)";
+
+// A shown and active window that has read /p/a.jpg with `exiftool`; `open` reads another file as
+// if it had been chosen in the dialog, and returns once ExifTool has answered.
+struct ShownFile {
+    explicit ShownFile(const StandInExifTool &exiftool)
+        : exiftool_(exiftool)
+    {
+        window.set_file_chooser([this](auto...) {
+            ++dialogs;
+            return chosen;
+        });
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("the window did not become active");
+        open("/p/a.jpg");
+    }
+    void open(const QString &path)
+    {
+        chosen = path;
+        window.select_file();
+    }
+
+    const StandInExifTool &exiftool_;
+    ExifViewerApp window;
+    QString chosen;
+    int dialogs = 0;
+};
+
+// Calls `action` once, from the event loop, as soon as `exiftool` has written `working`.
+std::unique_ptr<QTimer> when(const StandInExifTool &exiftool, std::function<void()> action)
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [&exiftool, timer = timer.get(), action = std::move(action)] {
+        if (exiftool.file("working").isEmpty())
+            return;
+        timer->stop();
+        action();
+    });
+    timer->start(10);
+    return timer;
+}
+
+// Calls `painted` as the file label or the tree's rows are painted.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const ExifViewerApp &window, std::function<void()> painted)
+        : painted_(std::move(painted))
+    {
+        file_label(window)->installEventFilter(this);
+        result_tree(window)->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
 
 } // namespace
 
@@ -388,9 +469,11 @@ private slots:
         QString label;
         int rows = -1;
         std::optional<Qt::CursorShape> cursor;
+        // Once the view no longer waits for ExifTool, at once here.
+        window.set_extraction_times({ std::chrono::milliseconds(0), std::chrono::hours(1) });
         QTimer meanwhile;
         meanwhile.callOnTimeout([&] {
-            if (exiftool.file("working").isEmpty())
+            if (exiftool.file("working").isEmpty() || file_label(window)->text() == "Selected File: /p/a.jpg")
                 return;
             meanwhile.stop();
             label = file_label(window)->text();
@@ -415,6 +498,170 @@ private slots:
         // Input is taken again.
         QTest::keySequence(&window, QKeySequence::Open);
         QCOMPARE(dialogs, 3);
+    }
+
+    // For the first moments of an extraction the window shows what it showed, with the busy
+    // cursor; when ExifTool answers, the new label and the new rows come in one paint: never the
+    // new label over an empty tree or over the old rows.
+    void the_view_holds_until_exiftool_answers() const
+    {
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times({ std::chrono::hours(1), std::chrono::hours(1) });
+        QStringList painted;
+        PaintWatch watch(shown.window, [&] {
+            painted << file_label(shown.window)->text() + " over " + picture(result_tree(shown.window)).join(", ");
+        });
+        const QString before = "Selected File: /p/a.jpg over File,   FileType = JPEG";
+        const QString after = "Selected File: /p/b.jpg over File,   FileType = PNG";
+        QStringList meanwhile_painted;
+        std::optional<Qt::CursorShape> cursor;
+        const auto meanwhile = when(exiftool, [&] {
+            painted.clear();
+            shown.window.repaint();
+            meanwhile_painted = painted;
+            if (const QCursor *busy = QApplication::overrideCursor())
+                cursor = busy->shape();
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QVERIFY(!meanwhile_painted.isEmpty());
+        QCOMPARE(meanwhile_painted, QStringList(meanwhile_painted.size(), before));
+        QCOMPARE(cursor, std::optional(Qt::WaitCursor));
+        QTRY_VERIFY(!painted.isEmpty() && painted.last() == after);
+        // The old view until the new one, whole.
+        const qsizetype first_new = painted.indexOf(after);
+        QCOMPARE(painted.first(first_new), QStringList(first_new, before));
+        QCOMPARE(painted.sliced(first_new), QStringList(painted.size() - first_new, after));
+    }
+
+    void escape_stops_exiftool_once_the_note_says_so_data() const
+    {
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("once the note says so: stopped") << true;
+        QTest::newRow("before: dropped as every key") << false;
+    }
+    // A note beside the select button says that Escape stops ExifTool, and Escape then stops it,
+    // its whole process group, and the tree shows why; Escape before the note changes nothing.
+    void escape_stops_exiftool_once_the_note_says_so() const
+    {
+        QFETCH(bool, noted);
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times(
+            { std::chrono::milliseconds(0), noted ? std::chrono::milliseconds(0) : std::chrono::hours(1) });
+        QString note;
+        QAccessible::Role role {};
+        const auto meanwhile = when(exiftool, [&] {
+            if (const auto *shown_note = shown.window.findChild<QLabel *>("reading_note")) {
+                note = shown_note->isVisible() ? shown_note->text() : "hidden";
+                role = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(shown_note))->role();
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (!noted)
+                QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QCOMPARE(file_label(shown.window)->text(), QString("Selected File: /p/b.jpg"));
+        QCOMPARE(shown.window.findChild<QLabel *>("reading_note"), nullptr);
+        if (noted) {
+            QCOMPARE(note, QString("Reading with ExifTool\u2026 Esc to stop"));
+            QCOMPARE(role, QAccessible::Notification);
+            QCOMPARE(picture(result_tree(shown.window)),
+                QStringList { "Failed to extract metadata: stopped before ExifTool answered" });
+            QVERIFY(process_ended(exiftool.file("pid")));
+            QVERIFY(process_ended(exiftool.file("child")));
+        } else {
+            QCOMPARE(note, QString());
+            QCOMPARE(picture(result_tree(shown.window)), (QStringList { "File", "  FileType = PNG" }));
+        }
+    }
+
+    // Composed text (an input method's, a dead key's) typed while ExifTool works is dropped like
+    // every key, rather than landing in the find field afterwards.
+    void composed_text_made_while_exiftool_works_is_dropped() const
+    {
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        QTest::keySequence(&shown.window, QKeySequence::Find);
+        auto *field = shown.window.findChild<QLineEdit *>("find_field");
+        QVERIFY(field != nullptr && field->hasFocus());
+        const auto meanwhile = when(exiftool, [&] {
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("\u00e9"));
+            QApplication::sendEvent(field, &composed);
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QCOMPARE(field->text(), QString());
+        // Taken once ExifTool has answered.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u00f4"));
+        QApplication::sendEvent(field, &composed);
+        QCOMPARE(field->text(), QString("\u00f4"));
+    }
+
+    void every_command_is_refused_while_exiftool_works_data() const
+    {
+        QTest::addColumn<QString>("command");
+        ExifViewerApp window;
+        for (const QAction *action : window.actions())
+            QTest::newRow(qPrintable("the action " + action->text())) << action->text();
+        for (const char *button : { "select_button", "help_button", "copy_button" })
+            QTest::newRow(button) << button;
+        QTest::newRow("the tree's menu") << "menu";
+        QTest::newRow("the tree's menu key") << "menu key";
+    }
+    // Every command, as a screen reader gives it (a button's press, which is no input event, an
+    // action) is refused while ExifTool works: nothing opens, nothing is copied, no other file is
+    // read, and the window works as before once ExifTool has answered.
+    void every_command_is_refused_while_exiftool_works() const
+    {
+        QFETCH(QString, command);
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times({ std::chrono::hours(1), std::chrono::hours(1) });
+        QTreeWidget *tree = result_tree(shown.window);
+        QGuiApplication::clipboard()->setText("kept");
+        QStringList opened;
+        const auto meanwhile = when(exiftool, [&] {
+            // A row to copy, still the first file's.
+            tree->expandAll();
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            QCOMPARE(tree->selectedItems().size(), 1);
+            // Whatever opens is noted and closed, so that a box opened here cannot hold the test.
+            QTimer::singleShot(0, [&] {
+                for (QWidget *shown_widget : { QApplication::activeModalWidget(), QApplication::activePopupWidget() })
+                    if (shown_widget != nullptr) {
+                        opened << shown_widget->metaObject()->className();
+                        shown_widget->close();
+                    }
+            });
+            if (command == "menu")
+                emit tree->customContextMenuRequested(tree->visualItemRect(tree->currentItem()).center());
+            else if (command == "menu key")
+                tree->actions().first()->trigger();
+            else if (auto *button = shown.window.findChild<QPushButton *>(command))
+                button->click();
+            else
+                for (QAction *action : shown.window.actions())
+                    if (action->text() == command)
+                        action->trigger();
+            QCoreApplication::processEvents();
+            if (shown.window.findChild<QLabel *>("folder_note") != nullptr)
+                opened << "folder_note";
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(shown.dialogs, 2); // a.jpg's and b.jpg's
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
+        QCOMPARE(exiftool.file("runs"), QByteArray("ran\nran\n"));
+        QVERIFY(shown.window.findChild<QWidget *>("find_bar")->isHidden());
+        QCOMPARE(picture(tree), (QStringList { "File", "  FileType = PNG" }));
+        // Afterwards the window works as before.
+        shown.window.findChild<QPushButton *>("copy_button")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- File ---\nFileType: PNG\n"));
     }
 
     void the_window_destroyed_while_exiftool_works_data() const
