@@ -10,7 +10,13 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include <cstring>
 #include <optional>
+
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#include <shellapi.h>
+#endif
 
 namespace kestrova {
 namespace {
@@ -45,21 +51,52 @@ void apply_theme(QApplication &application)
         application.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-// What the command line names, once the application object has taken out the options that Qt
-// knows as its own: its first argument, if any and not empty. On POSIX from the bytes left in
-// `argv` (QApplication::arguments would turn those that are not UTF-8 into U+FFFD); on Windows
-// from the UTF-16 command line.
-std::optional<FilePath> command_line_file(int argc, char *argv[])
+// How many arguments of the command line are the toolkit's to look at, the program's name
+// first: those before the first "--", which ends them, or all of them without one. Qt takes its
+// own options from the command line wherever they stand, so that without this a file named
+// "-reverse" could not be opened.
+int toolkit_argument_count(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    return argc;
+}
+
+// What the command line names: the first argument after the first "--", whatever it begins with,
+// or without a "--" the first argument that Qt did not take as its own, if any and not empty.
+// `left` is what the application object left of the `toolkit_count` arguments it was given. On
+// POSIX from the bytes of `argv` (QApplication::arguments would turn those that are not UTF-8
+// into U+FFFD); on Windows from the UTF-16 command line, which argv holds in the system's code
+// page.
+std::optional<FilePath> command_line_file(int argc, char *argv[], int toolkit_count, int left)
 {
 #if defined(Q_OS_WIN)
-    (void)argc;
     (void)argv;
-    const QStringList arguments = QCoreApplication::arguments();
+    (void)left;
+    QStringList arguments = QCoreApplication::arguments();
+    if (toolkit_count < argc) {
+        // QCoreApplication::arguments holds the UTF-16 command line only when it was given all of
+        // argv: the arguments from the "--" on, read from it as the C runtime read argv.
+        int count = 0;
+        wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        QStringList all;
+        for (int i = 0; i < count; ++i)
+            all.append(QString::fromWCharArray(wide[i]));
+        LocalFree(wide);
+        const qsizetype dash = all.indexOf(QStringLiteral("--"), 1);
+        arguments = dash < 0 ? QStringList() : all.mid(dash);
+    }
     if (arguments.size() > 1 && !arguments[1].isEmpty())
         return arguments[1];
 #else
-    if (argc > 1 && argv[1][0] != '\0')
-        return FilePath::from_bytes(argv[1]);
+    const char *file = nullptr;
+    if (toolkit_count < argc) // argv[toolkit_count] is the "--"
+        file = toolkit_count + 1 < argc ? argv[toolkit_count + 1] : nullptr;
+    else if (left > 1)
+        file = argv[1];
+    if (file != nullptr && file[0] != '\0')
+        return FilePath::from_bytes(file);
 #endif
     return std::nullopt;
 }
@@ -74,7 +111,9 @@ int main(int argc, char *argv[])
     // so the probe starts next and runs beside it. It is answered, and its client closed, before
     // anything is shown.
     kestrova::ExifToolProbe probe(kestrova::EXIFTOOL_PATH());
-    QApplication application(argc, argv);
+    const int toolkit_count = kestrova::toolkit_argument_count(argc, argv);
+    int left = toolkit_count;
+    QApplication application(left, argv);
     // The desktop entry's ID names the window on Wayland (its app id); X11's WM_CLASS stays the
     // program's name, as the entry's StartupWMClass says.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
@@ -85,9 +124,9 @@ int main(int argc, char *argv[])
     kestrova::prepare_to_show(window);
     if (const auto box = kestrova::probe_box(probe.result()))
         box->exec();
-    // What Qt left of the command line: the first argument names a file to open, or a folder to
-    // choose one in, once the window is on the screen; any further ones are ignored.
-    if (const std::optional<kestrova::FilePath> argument = kestrova::command_line_file(argc, argv))
+    // The first argument names a file to open, or a folder to choose one in, once the window is
+    // on the screen; any further ones are ignored.
+    if (const std::optional<kestrova::FilePath> argument = kestrova::command_line_file(argc, argv, toolkit_count, left))
         kestrova::on_first_expose(window, [&window, argument = *argument] {
             QMetaObject::invokeMethod(
                 &window, [&window, argument] { window.open_argument(argument); }, Qt::QueuedConnection);
