@@ -274,6 +274,19 @@ void ExifViewerApp::open_file(const FilePath &path)
     show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
+void ExifViewerApp::open_started(WindowExtraction extraction)
+{
+    held_place_ = {};
+    const std::optional<FolderPlace> place = folder_listing_.place_of(extraction.file());
+    // The window opens with the file's name; there is nothing of another file to keep shown.
+    show_new_file(extraction.file(), place);
+    // Moved into the call, which may be copied.
+    auto started = std::make_shared<WindowExtraction>(std::move(extraction));
+    QMetaObject::invokeMethod(
+        this, [this, started, place] { extract_metadata(std::move(*started), place, std::nullopt); },
+        Qt::QueuedConnection);
+}
+
 void ExifViewerApp::show_file(
     const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {

@@ -47,6 +47,9 @@ public:
     // What the command line names, from the current folder: a file opens; a folder opens the
     // file dialog in it.
     void open_argument(const FilePath &argument);
+    // Shows the file that `extraction` reads, begun before the window was shown: its name at
+    // once, its rows once ExifTool has answered, from the event loop.
+    void open_started(WindowExtraction extraction);
     // Shows the outcome of an extraction, as the window does once ExifTool has answered.
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.

@@ -73,6 +73,11 @@ WindowExtraction::WindowExtraction(FilePath file)
     }
 }
 
+bool WindowExtraction::starts_before_event_loop(const FilePath &file)
+{
+    return !window_options(file).arguments_through_stdin;
+}
+
 WindowExtraction::WindowExtraction(WindowExtraction &&) noexcept = default;
 WindowExtraction &WindowExtraction::operator=(WindowExtraction &&) noexcept = default;
 WindowExtraction::~WindowExtraction() = default;

@@ -46,6 +46,11 @@ public:
 
     [[nodiscard]] const FilePath &file() const { return file_; }
 
+    // Whether ExifTool can be started for `file` before the thread has an event loop (before the
+    // application object): when its arguments go on ExifTool's command line. The argument file
+    // that carries them otherwise (always on Windows) is written with the event loop's help.
+    [[nodiscard]] static bool starts_before_event_loop(const FilePath &file);
+
     // Waits for ExifTool's answer while the event loop runs on, so that `window` goes on painting
     // and answering its desktop and screen readers, with the busy cursor and no user input
     // (InputBlock); is_reading(window) holds meanwhile. `show_file` is called once: `times.hold_view`

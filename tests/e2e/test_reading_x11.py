@@ -167,6 +167,33 @@ class TestCommandLine(ViewerTest):
 
 
 class TestReading(ViewerTest):
+    def test_the_file_is_read_beside_the_probe(self):
+        """Started with a file, the viewer runs its extraction at the same time as the start-up
+        probe, each its own ExifTool, and shows the window only once the probe has answered."""
+        stand_in, path = self.stand_in(
+            'for argument; do [ "$argument" = -ver ] && {\n'
+            # The probe notes whether the file's extraction ran before it had answered (waiting
+            # long enough for it), and then answers once the test says so.
+            '  i=0; while [ ! -e "$here/read" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done\n'
+            '  if [ -e "$here/read" ]; then echo together > "$here/probe"; else echo alone > "$here/probe"; fi\n'
+            '  while [ ! -e "$here/answer" ]; do sleep 0.05; done\n'
+            '  echo 13.64; exit 0; }; done\n'
+            'echo > "$here/read"\n'
+            'echo \'[{"SourceFile": "a.png", "File:FileType": "PNG"}]\'\n')
+        self.start([self.paths["image.png"]], self.folder(), path)
+        probe = os.path.join(stand_in, "probe")
+        self.session.wait_for(lambda: os.path.exists(probe) and os.path.getsize(probe), "the probe's note",
+                              timeout=60)
+        with open(probe, encoding="ascii") as f:
+            self.assertEqual(f.read(), "together\n")
+        # The file is read; the window waits for the probe all the same.
+        self.assertEqual(self.session.windows_named(TITLE), [])
+        with open(os.path.join(stand_in, "answer"), "w", encoding="ascii"):
+            pass
+        self.accessible_window()
+        self.events.wait_for(self.first_row, "rows in the tree")
+        self.assertEqual(self.copied(), "--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: a.png\n")
+
     def test_without_exiftool_the_box_comes_before_the_window_and_its_file(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)
         self.start([self.paths["image.png"]], self.folder(), empty)
