@@ -112,16 +112,19 @@ struct ShownFile {
     int dialogs = 0;
 };
 
-// Calls `action` once, from the event loop, as soon as `exiftool` has written `working`.
-std::unique_ptr<QTimer> when(const StandInExifTool &exiftool, std::function<void()> action)
+// Calls `action` once, from the event loop, as soon as `exiftool` has written `working` and
+// `ready`, if given, holds.
+std::unique_ptr<QTimer> when(
+    const StandInExifTool &exiftool, std::function<void()> action, std::function<bool()> ready = {})
 {
     auto timer = std::make_unique<QTimer>();
-    QObject::connect(timer.get(), &QTimer::timeout, [&exiftool, timer = timer.get(), action = std::move(action)] {
-        if (exiftool.file("working").isEmpty())
-            return;
-        timer->stop();
-        action();
-    });
+    QObject::connect(timer.get(), &QTimer::timeout,
+        [&exiftool, timer = timer.get(), action = std::move(action), ready = std::move(ready)] {
+            if (exiftool.file("working").isEmpty() || (ready && !ready()))
+                return;
+            timer->stop();
+            action();
+        });
     timer->start(10);
     return timer;
 }
@@ -552,15 +555,18 @@ private slots:
             { std::chrono::milliseconds(0), noted ? std::chrono::milliseconds(0) : std::chrono::hours(1) });
         QString note;
         QAccessible::Role role {};
-        const auto meanwhile = when(exiftool, [&] {
-            if (const auto *shown_note = shown.window.findChild<QLabel *>("reading_note")) {
-                note = shown_note->isVisible() ? shown_note->text() : "hidden";
-                role = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(shown_note))->role();
-            }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            if (!noted)
-                QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
-        });
+        const auto meanwhile = when(
+            exiftool,
+            [&] {
+                if (const auto *shown_note = shown.window.findChild<QLabel *>("reading_note")) {
+                    note = shown_note->isVisible() ? shown_note->text() : "hidden";
+                    role = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(shown_note))->role();
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                if (!noted)
+                    QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+            },
+            [&] { return !noted || shown.window.findChild<QLabel *>("reading_note") != nullptr; });
         shown.open("/p/b.jpg");
         QCOMPARE(file_label(shown.window)->text(), QString("Selected File: /p/b.jpg"));
         QCOMPARE(shown.window.findChild<QLabel *>("reading_note"), nullptr);
