@@ -14,6 +14,7 @@
 //   underscores as they are.
 #include "app/exif_viewer_app.h"
 
+#include "app/compare_bar.h"
 #include "app/find_bar.h"
 #include "app/notification_label.h"
 #include "app/shown_text.h"
@@ -153,8 +154,14 @@ void ExifViewerApp::_setup_ui()
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
-    // Hidden until asked for; open, it takes its height from the tree.
-    find_bar_ = new FindBar(result_tree, [this]() -> const TreeRows & { return shown_.rows; });
+    // Hidden until asked for; open, they take their height from the tree.
+    find_bar_ = new FindBar(result_tree, [this](const TagFilter &filter) {
+        const FileComparison *compared = compare_bar_->shown();
+        return compared != nullptr ? shown_rows(*compared, filter) : shown_rows(shown_.rows, filter);
+    });
+    compare_bar_ = new CompareBar(
+        result_tree, *find_bar_, [this] { find_bar_->apply(); }, unless_reading(*this, [this] { end_comparison(); }));
+    layout->addWidget(compare_bar_);
     layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
 
@@ -244,6 +251,10 @@ void ExifViewerApp::_create_actions()
         [this] { step_file(FolderStep::Previous); });
     next_file_action_->setEnabled(false);
     previous_file_action_->setEnabled(false);
+    compare_action_
+        = window_action(this, QStringLiteral("Compare With\u2026"), {}, [this] { compare_with_chosen_file(); });
+    compare_previous_action_ = window_action(
+        this, QStringLiteral("Compare With Previous File"), {}, [this] { compare_with_previous_file(); });
     // The Menu key opens the tree's menu by itself; Shift+F10 does so only on some systems.
     auto *menu_key = new QAction(result_tree);
     menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
@@ -271,6 +282,7 @@ void ExifViewerApp::select_file_in(const QString &directory)
 void ExifViewerApp::open_file(const FilePath &path)
 {
     held_place_ = {};
+    compare_bar_->stop();
     show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
@@ -279,7 +291,7 @@ void ExifViewerApp::open_started(WindowExtraction extraction)
     held_place_ = {};
     const std::optional<FolderPlace> place = folder_listing_.place_of(extraction.file());
     // The window opens with the file's name; there is nothing of another file to keep shown.
-    show_new_file(extraction.file(), place);
+    show_file_label(extraction.file(), place);
     // Moved into the call, which may be copied.
     auto started = std::make_shared<WindowExtraction>(std::move(extraction));
     QMetaObject::invokeMethod(
@@ -296,17 +308,28 @@ void ExifViewerApp::show_file(
     extract_metadata(WindowExtraction(path), place, std::move(restore));
 }
 
-void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place)
+void ExifViewerApp::show_file_label(const FilePath &path, const std::optional<FolderPlace> &place)
 {
     const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(text));
     file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
     file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
+}
+
+void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place)
+{
+    show_file_label(path, place);
     delete folder_note_;
     folder_note_ = nullptr;
     result_tree->clear();
+    // Its rows stay at hand for "Compare With Previous File".
+    if (!shown_file_.is_empty()) {
+        previous_file_ = shown_file_;
+        previous_ = std::move(shown_);
+    }
     shown_ = {};
+    shown_file_ = path;
 }
 
 void ExifViewerApp::step_file(FolderStep step)
@@ -350,7 +373,6 @@ void ExifViewerApp::extract_metadata(
     WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {
     const FilePath path = extraction.file();
-    shown_file_ = path;
     next_file_action_->setEnabled(true);
     previous_file_action_->setEnabled(true);
     // The window answers its desktop while ExifTool works, but takes no input meanwhile. It may be
@@ -367,6 +389,12 @@ void ExifViewerApp::extract_metadata(
         restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(*restore)));
 }
 
+std::optional<ExtractionOutcome> ExifViewerApp::extract_file(const FilePath &file_path)
+{
+    // The window goes on showing what it shows, the note and Escape as for the file it shows.
+    return WindowExtraction(file_path).wait(*this, *select_button_, extraction_times_, [] {});
+}
+
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
 {
     _populate_tree(std::move(outcome));
@@ -375,6 +403,11 @@ void ExifViewerApp::show_rows(ExtractionOutcome outcome)
 
 void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
 {
+    // While comparing, the comparison of these rows with the other file's, when the two compare.
+    if (compare_bar_->is_on() && compare_bar_->compare(shown_file_, outcome)) {
+        shown_ = std::move(outcome);
+        return;
+    }
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
     result_tree->clear();
@@ -390,7 +423,9 @@ void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
 
 void ExifViewerApp::copy_output_to_clipboard()
 {
-    QGuiApplication::clipboard()->setText(clipboard_text(shown_.rows), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(
+        compare_bar_->shown() != nullptr ? compare_bar_->text(TagFilter()) : clipboard_text(shown_.rows),
+        QClipboard::Clipboard);
     result_tree->setFocus();
 }
 
@@ -408,22 +443,35 @@ std::optional<RowPlace> ExifViewerApp::selected_place() const
 
 void ExifViewerApp::copy_selected_row()
 {
-    if (const std::optional<RowPlace> place = selected_place())
-        QGuiApplication::clipboard()->setText(row_text(shown_, *place), QClipboard::Clipboard);
+    const std::optional<RowPlace> place = selected_place();
+    if (!place)
+        return;
+    const FileComparison *compared = compare_bar_->shown();
+    QGuiApplication::clipboard()->setText(
+        compared != nullptr ? compared_row_text(*compared, *place) : row_text(shown_, *place), QClipboard::Clipboard);
 }
 
 void ExifViewerApp::copy_selected_value()
 {
     const std::optional<RowPlace> place = selected_place();
-    if (place && place->tag)
-        QGuiApplication::clipboard()->setText(
-            shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
+    if (!place || !place->tag)
+        return;
+    if (compare_bar_->shown() != nullptr) {
+        // The value of the column the user is on, if that file has it.
+        if (const std::optional<QString> value = compare_bar_->value(*place, result_tree->currentColumn()))
+            QGuiApplication::clipboard()->setText(*value, QClipboard::Clipboard);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(
+        shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
 }
 
 void ExifViewerApp::copy_shown_rows()
 {
-    QGuiApplication::clipboard()->setText(
-        clipboard_text(shown_part(shown_.rows, find_bar_->filter())), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(compare_bar_->shown() != nullptr
+            ? compare_bar_->text(find_bar_->filter())
+            : clipboard_text(shown_part(shown_.rows, find_bar_->filter())),
+        QClipboard::Clipboard);
 }
 
 void ExifViewerApp::show_tree_menu(const QPoint &position)
@@ -432,7 +480,12 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
     QTreeWidgetItem *item = result_tree->itemAt(position);
     QMenu menu(result_tree);
     if (item != nullptr) {
-        result_tree->setCurrentItem(item);
+        // While comparing, on the cell it was opened on, whose value Copy Value takes; a press
+        // there has made it current already, and so has the keyboard.
+        if (compare_bar_->shown() == nullptr)
+            result_tree->setCurrentItem(item);
+        else if (item != result_tree->currentItem())
+            result_tree->setCurrentItem(item, std::max(0, result_tree->columnAt(position.x())));
         menu.addAction(copy_action_);
         if (item->parent() != nullptr)
             menu.addAction(copy_value_action_);
@@ -445,7 +498,59 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
     menu.addSeparator();
     menu.addAction(next_file_action_);
     menu.addAction(previous_file_action_);
+    if (!shown_file_.is_empty()) {
+        menu.addSeparator();
+        menu.addAction(compare_action_);
+        if (!previous_file_.is_empty())
+            menu.addAction(compare_previous_action_);
+    }
     menu.exec(result_tree->viewport()->mapToGlobal(position));
+}
+
+void ExifViewerApp::compare_with_chosen_file()
+{
+    if (shown_file_.is_empty())
+        return;
+    const QString path = file_chooser_(
+        this, QStringLiteral("Compare With"), shown_file_.folder().text(), file_filter(), &selected_filter_);
+    if (path.isEmpty())
+        return;
+    std::optional<ExtractionOutcome> other = extract_file(path);
+    if (!other)
+        return; // the window is gone, or the application quits
+    start_comparison(path, std::move(*other));
+}
+
+void ExifViewerApp::compare_with_previous_file()
+{
+    if (shown_file_.is_empty() || previous_file_.is_empty())
+        return;
+    start_comparison(previous_file_, previous_);
+}
+
+void ExifViewerApp::start_comparison(const FilePath &other_path, ExtractionOutcome other)
+{
+    TreePlace place = with_current_row(*result_tree, { find_bar_->user_expansion(), {}, 0 });
+    compare_bar_->start(other_path, std::move(other));
+    show_rows(std::move(shown_));
+    // Every group of a comparison open: the differences are what there is to see.
+    if (compare_bar_->shown() != nullptr) {
+        result_tree->expandAll();
+        place.expanded = expanded_groups(*result_tree);
+    }
+    restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(place)));
+    result_tree->setFocus();
+}
+
+void ExifViewerApp::end_comparison()
+{
+    if (!compare_bar_->is_on())
+        return;
+    TreePlace place = with_current_row(*result_tree, { find_bar_->user_expansion(), {}, 0 });
+    compare_bar_->stop();
+    show_rows(std::move(shown_));
+    restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(place)));
+    result_tree->setFocus();
 }
 
 } // namespace kestrova

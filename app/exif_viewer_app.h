@@ -22,13 +22,16 @@ class QTreeWidget;
 
 namespace kestrova {
 
+class CompareBar;
 class FindBar;
 class NotificationLabel;
 
-// The main window: header, file choice, file label, find bar, result tree, help and clipboard
-// export. Files come from the dialog, the command line or a drop, or are the next or the previous
-// one of the shown file's folder; every copy is made from the rows it shows, not read back from
-// the tree. Its parts are found by their object names
+// The main window: header, file choice, file label, compare bar, find bar, result tree, help and
+// clipboard export. Files come from the dialog, the command line or a drop, or are the next or the
+// previous one of the shown file's folder; every copy is made from the rows it shows, not read
+// back from the tree. The shown file can be compared with another one, chosen in the dialog or
+// the file shown before; then the tree and every copy show the comparison, until the user ends it
+// or opens a file by the dialog, a drop or an argument. Its parts are found by their object names
 // ("result_tree", "file_label", "select_button", "help_button", "copy_button", "logo_label").
 class ExifViewerApp : public QWidget {
 public:
@@ -82,6 +85,11 @@ private:
         WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
     // The file's name in the label, and an empty tree until its rows come.
     void show_new_file(const FilePath &path, const std::optional<FolderPlace> &place);
+    void show_file_label(const FilePath &path, const std::optional<FolderPlace> &place);
+    // Reads `file_path` while the window paints on, showing what it shows, and takes no input.
+    // Nothing when the window was closed meanwhile, or the application quits: then nothing may
+    // follow.
+    [[nodiscard]] std::optional<ExtractionOutcome> extract_file(const FilePath &file_path);
     // Replaces the whole content of result_tree with the outcome's rows (an error's row first,
     // then what was read of the file), from which every copy is then made.
     void _populate_tree(ExtractionOutcome outcome);
@@ -92,6 +100,14 @@ private:
     void copy_selected_value();
     void copy_shown_rows();
     void show_tree_menu(const QPoint &position);
+
+    // "Compare With…" and "Compare With Previous File": the comparison of the shown file with
+    // the other one, which stays the reference when the user steps to the next file.
+    void compare_with_chosen_file();
+    void compare_with_previous_file();
+    void start_comparison(const FilePath &other_path, ExtractionOutcome other);
+    // Back to the file's own rows, where the user stood.
+    void end_comparison();
     [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
     QLabel *file_label = nullptr;
@@ -109,10 +125,15 @@ private:
     QAction *find_action_ = nullptr;
     QAction *next_file_action_ = nullptr;
     QAction *previous_file_action_ = nullptr;
+    QAction *compare_action_ = nullptr;
+    QAction *compare_previous_action_ = nullptr;
+    CompareBar *compare_bar_ = nullptr;
     NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files
+    FilePath previous_file_; // the file shown before shown_file_, whose rows are still held
+    ExtractionOutcome previous_;
 };
 
 } // namespace kestrova

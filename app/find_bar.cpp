@@ -46,9 +46,9 @@ public:
     }
 };
 
-FindBar::FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows)
+FindBar::FindBar(QTreeWidget *tree, std::function<ShownRows(const TagFilter &)> shown)
     : tree_(tree)
-    , rows_(std::move(rows))
+    , shown_(std::move(shown))
 {
     setObjectName(QStringLiteral("find_bar"));
     field_ = new QLineEdit;
@@ -117,7 +117,6 @@ void FindBar::text_changed(const QString &text)
 
 void FindBar::apply()
 {
-    const TreeRows &rows = rows_();
     QAbstractItemModel *model = tree_->model();
     if (!filter_.is_on()) {
         if (applied_) {
@@ -135,20 +134,20 @@ void FindBar::apply()
         count_->announce({});
         return;
     }
-    const ShownRows shown = shown_rows(rows, filter_);
+    const ShownRows shown = shown_(filter_);
     if (!applied_) {
-        applied_ = ShownRows { std::vector<bool>(rows.size(), true), {}, 0, 0 };
-        for (const TopLevelRow &row : rows)
-            applied_->tags.emplace_back(row.children.size(), true);
+        applied_ = ShownRows { std::vector<bool>(shown.rows.size(), true), {}, 0, 0 };
+        for (const std::vector<bool> &tags : shown.tags)
+            applied_->tags.emplace_back(tags.size(), true);
     }
     // Only the rows whose state changes are touched, and not the tags of a hidden group: typing
     // on narrows what is shown, and most groups go at once.
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < shown.rows.size(); ++r) {
         const int row = static_cast<int>(r);
         if (shown.rows[r] != applied_->rows[r])
             tree_->setRowHidden(row, {}, !shown.rows[r]);
         applied_->rows[r] = shown.rows[r];
-        if (!shown.rows[r] || rows[r].children.empty())
+        if (!shown.rows[r] || shown.tags[r].empty())
             continue;
         const QModelIndex group = model->index(row, 0);
         for (std::size_t t = 0; t < shown.tags[r].size(); ++t) {

@@ -2,7 +2,6 @@
 
 #include "app/result_tree.h"
 #include "metadata/tag_filter.h"
-#include "metadata/tree_rows.h"
 
 #include <QSet>
 #include <QString>
@@ -25,8 +24,9 @@ class CountLabel;
 // their object names ("find_bar", "find_field", "find_count", "find_close").
 class FindBar : public QWidget {
 public:
-    // `rows` gives the rows that `tree` shows, one item for each, in order.
-    FindBar(QTreeWidget *tree, std::function<const TreeRows &()> rows);
+    // `shown` tells which of the rows that `tree` shows (one item for each, in order) a filter
+    // leaves shown: of a file's rows, or of a comparison's.
+    FindBar(QTreeWidget *tree, std::function<ShownRows(const TagFilter &)> shown);
 
     // Shows the bar with the focus in its field and its text selected.
     void open();
@@ -54,7 +54,7 @@ private:
     void keep_current_row_in_view();
 
     QTreeWidget *tree_;
-    std::function<const TreeRows &()> rows_;
+    std::function<ShownRows(const TagFilter &)> shown_;
     QLineEdit *field_ = nullptr;
     CountLabel *count_ = nullptr;
     TagFilter filter_;

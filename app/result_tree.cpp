@@ -3,7 +3,9 @@
 #include "app/shown_text.h"
 
 #include <QAbstractItemView>
+#include <QFont>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -27,6 +29,79 @@ public:
             return bounded_text(text(1), cell_character_limit, cell_line_limit);
         return QTreeWidgetItem::data(column, role);
     }
+};
+
+constexpr QStringView missing_value = u"\u2014";
+constexpr QStringView difference_sign = u"\u2260";
+
+// A tag of a comparison: its tag, this file's value and the other's, "—" for a value a file lacks.
+class ComparedTagItem : public QTreeWidgetItem {
+public:
+    explicit ComparedTagItem(const ComparedTag &tag)
+        : QTreeWidgetItem(QStringList { tag.tag, tag.this_value().value_or(missing_value.toString()),
+                              tag.other_value().value_or(missing_value.toString()) },
+            UserType + 1)
+        , state_(tag.state)
+    {
+    }
+
+    [[nodiscard]] QVariant data(int column, int role) const override
+    {
+        const bool differs = state_ != TagState::Same;
+        switch (role) {
+        case cell_sign_role:
+            return column == 0 && differs ? difference_sign.toString() : QVariant();
+        case framed_current_cell_role:
+            return true;
+        case Qt::FontRole:
+            if (column > 0 && differs && has_value(column)) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            break;
+        case Qt::AccessibleTextRole:
+            if (column > 0)
+                return has_value(column) ? shown_value(column)
+                                         : QString(column == 1 ? QStringLiteral("not in this file")
+                                                               : QStringLiteral("not in the other file"));
+            break;
+        case Qt::AccessibleDescriptionRole:
+            if (column == 0)
+                return description();
+            break;
+        default:
+            break;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    [[nodiscard]] bool has_value(int column) const
+    {
+        return column == 1 ? state_ != TagState::OnlyInOtherFile : state_ != TagState::OnlyInThisFile;
+    }
+    [[nodiscard]] QString shown_value(int column) const
+    {
+        return bounded_text(text(column), cell_character_limit, cell_line_limit);
+    }
+    // How the tag stands, and its values: what the row says wherever a screen reader stands in it.
+    [[nodiscard]] QString description() const
+    {
+        switch (state_) {
+        case TagState::Different:
+            return QStringLiteral("Different. This file: %1. Other file: %2").arg(shown_value(1), shown_value(2));
+        case TagState::OnlyInThisFile:
+            return QStringLiteral("Only in this file: %1").arg(shown_value(1));
+        case TagState::OnlyInOtherFile:
+            return QStringLiteral("Only in the other file: %1").arg(shown_value(2));
+        case TagState::Same:
+            break;
+        }
+        return QStringLiteral("The same in both: %1").arg(shown_value(1));
+    }
+
+    TagState state_;
 };
 
 // Whether every line of the cell's (bounded) text fits the width the style gives it.
@@ -81,6 +156,26 @@ QTreeWidgetItem *top_level_item(const TopLevelRow &row)
     return item;
 }
 
+QList<QTreeWidgetItem *> compared_items(const FileComparison &comparison)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(comparison.statuses.size() + comparison.namespaces.size()));
+    for (const ComparedStatus &status : comparison.statuses)
+        items.append(new QTreeWidgetItem(
+            QStringList { status.side == ComparedStatus::Side::OtherFile ? QStringLiteral("Other File: ") + status.text
+                                                                         : status.text }));
+    for (const ComparedNamespace &ns : comparison.namespaces) {
+        auto *item = new QTreeWidgetItem(QStringList { ns.text });
+        QList<QTreeWidgetItem *> tags;
+        tags.reserve(static_cast<qsizetype>(ns.tags.size()));
+        for (const ComparedTag &tag : ns.tags)
+            tags.append(new ComparedTagItem(tag));
+        item->addChildren(tags);
+        items.append(item);
+    }
+    return items;
+}
+
 void span_status_rows(QTreeWidget &tree)
 {
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
@@ -99,6 +194,24 @@ QString CellTextDelegate::displayText(const QVariant &value, const QLocale &loca
     QString shown = bidi_controls_shown(bounded_text(value.toString(), cell_character_limit, cell_line_limit));
     shown.replace(u'\n', QChar::LineSeparator);
     return shown;
+}
+
+void CellTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!option.state.testFlag(QStyle::State_HasFocus) || !index.data(framed_current_cell_role).toBool())
+        return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::HighlightedText));
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void CellTextDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const QString sign = index.data(cell_sign_role).toString(); !sign.isEmpty())
+        option->text = sign + u' ' + option->text;
 }
 
 bool CellTextDelegate::helpEvent(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metadata/file_comparison.h"
 #include "metadata/tree_rows.h"
 
 #include <QSet>
@@ -22,19 +23,38 @@ namespace kestrova {
 // the row is read as its tag and its value wherever the reader stands in it.
 [[nodiscard]] QTreeWidgetItem *top_level_item(const TopLevelRow &row);
 
+// The tree's top-level items for a comparison's rows, in its order: each status (the other
+// file's named so), then each namespace with an item for each of its tags, which shows the tag,
+// this file's value and the other file's. A value that a file lacks shows "—", which a screen
+// reader reads as "not in this file" or "not in the other file"; a tag that differs is marked,
+// not by colour alone: its values are bold and its tag cell carries a sign (cell_sign_role), and
+// the tag cell's description tells how it stands and both values.
+[[nodiscard]] QList<QTreeWidgetItem *> compared_items(const FileComparison &comparison);
+
+// The role of a sign that a cell shows before its text (compared_items' mark of a difference).
+inline constexpr int cell_sign_role = Qt::UserRole + 1;
+// The role that tells whether a row's current cell is framed, as where its cells hold different
+// things to take (compared_items' tags); the selection covers the row whole.
+inline constexpr int framed_current_cell_role = Qt::UserRole + 2;
+
 // Lets each status row of `tree` (a top-level row without children: "No metadata found.", the
 // error) span both columns, so that the 300-pixel "Tag" column does not cut its text off.
 void span_status_rows(QTreeWidget &tree);
 
-// Paints and measures each cell from its bounded text, and shows the text of a cell that does not
-// show it whole (cut, or wider than the cell) in a tooltip. The item keeps its full text.
+// Paints and measures each cell from its bounded text, after its sign if it has one, and frames
+// the current cell where its row asks for it; shows the text of a cell that does not show it
+// whole (cut, or wider than the cell) in a tooltip. The item keeps its full text.
 class CellTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     [[nodiscard]] QString displayText(const QVariant &value, const QLocale &locale) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 // Where the user stands in a result tree, by name, so that the tree of another file can be put

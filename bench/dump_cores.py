@@ -4,8 +4,12 @@ processor, each over an equal share of the same files, for 1,390 and 139 files o
 kinds (hard links of a few sample files), and `--jobs 1` beside one bare ExifTool over all of
 them. Prints figures, the processor count beside each; passes or fails nothing.
 
-    python3 bench/dump_cores.py KESTROVA_DUMP [--runs N] [--work FOLDER]
+    python3 bench/dump_cores.py KESTROVA_DUMP [--runs N] [--work FOLDER] [--views]
     taskset -c 0,1 python3 bench/dump_cores.py KESTROVA_DUMP     # on two processors
+
+With --views, instead: `kestrova-dump -q --raw --ids` over the 1,390 files, which asks ExifTool
+for IDs and raw values (-l -H), beside `kestrova-dump -q` without them and beside one bare
+`exiftool -l -H` per processor over an equal share.
 
 The times are medians of the ratios of back-to-back pairs of runs, the two sides taking turns
 to go first, so that the neighbours' load, which changes from one minute to the next, weighs on
@@ -23,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 from samples import make_samples  # noqa: E402
 
 BARE = ["exiftool", "-G0:1", "-api", "largefilesupport=1", "-j"]
+BARE_DETAILED = ["exiftool", "-G0:1", "-api", "largefilesupport=1", "-l", "-H", "-j"]
 # Camera-like tags, so that one kind of sample answers with a reply of a real photo's size.
 CAMERA_TAGS = ["-Make=Kestrova Optics", "-Model=KV-1 Mark II", "-ExposureTime=1/250", "-FNumber=5.6", "-ISO=200",
                "-FocalLength=85", "-LensModel=85mm F1.8", "-DateTimeOriginal=2026:06:01 06:12:30",
@@ -113,11 +118,32 @@ def load():
         return " ".join(loadavg.read().split()[:3])
 
 
+def views(dump, work, kinds, processors, runs):
+    """kestrova-dump with IDs and raw values over 1,390 files, beside itself without them and
+    beside the bare ExifTools asked for them."""
+    folder = os.path.join(work, "files-1390")
+    files = (sorted(os.path.join(folder, name) for name in os.listdir(folder)) if os.path.exists(folder)
+             else linked_files(kinds, folder, 1390))
+    parts = [argument_file(os.path.join(work, f"part-1390-{index}"), part)
+             for index, part in enumerate(shares(files, processors))]
+    detailed = [[dump, "-q", "--raw", "--ids", *files]]
+    wall, cpu, ratio = compare(detailed, [[dump, "-q", *files]], runs)
+    print(f" 1390 files, {processors:2} processors: kestrova-dump -q --raw --ids {wall['ours']:6.3f} s "
+          f"(cpu {cpu['ours']:6.2f} s), kestrova-dump -q {wall['theirs']:6.3f} s (cpu {cpu['theirs']:6.2f} s): "
+          f"x{ratio:.3f}, load {load()}")
+    bare = [BARE_DETAILED + ["-@", part] for part in parts]
+    wall, cpu, ratio = compare(detailed, bare, runs)
+    print(f" 1390 files, {processors:2} processors: kestrova-dump -q --raw --ids {wall['ours']:6.3f} s "
+          f"(cpu {cpu['ours']:6.2f} s), {len(bare)} bare exiftools -l -H over equal shares {wall['theirs']:6.3f} s "
+          f"(cpu {cpu['theirs']:6.2f} s): x{ratio:.3f}, load {load()}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dump")
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--work", help="a folder for the sample files, kept afterwards")
+    parser.add_argument("--views", action="store_true", help="IDs and raw values (-l -H) instead")
     arguments = parser.parse_args()
     dump = os.path.abspath(arguments.dump)
     processors = len(os.sched_getaffinity(0))
@@ -130,6 +156,9 @@ def main():
         kinds = sample_kinds(kinds_folder)
         print(f"== {processors} processors, {os.cpu_count()} on the machine, load {load()}; "
               f"{len(kinds)} kinds of sample file, {arguments.runs} runs each")
+        if arguments.views:
+            views(dump, work, kinds, processors, arguments.runs)
+            return 0
         for count, target in ((1390, 1.00), (139, 1.05)):
             folder = os.path.join(work, f"files-{count}")
             if os.path.exists(folder):

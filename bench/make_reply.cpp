@@ -1,6 +1,7 @@
 // Writes a generated reply to a file, for the Python yardstick and for anyone who needs one:
-//   make_reply SIZE OUTPUT [--namespaces N] [--seed S]
-// SIZE is a byte count or one with a K, M or G suffix (powers of 1000): 10K, 1M, 20M.
+//   make_reply SIZE OUTPUT [--namespaces N] [--seed S] [--detailed]
+// SIZE is a byte count or one with a K, M or G suffix (powers of 1000): 10K, 1M, 20M; the size of
+// the plain reply, whose tags --detailed writes as ExifTool's "-l -H -j" does (a larger reply).
 // OUTPUT "-" writes to standard output.
 
 #include "reply_generator.h"
@@ -18,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: make_reply SIZE OUTPUT [--namespaces N] [--seed S]\n"
+    std::cerr << "usage: make_reply SIZE OUTPUT [--namespaces N] [--seed S] [--detailed]\n"
                  "  SIZE: bytes, or with a K, M or G suffix (powers of 1000), e.g. 10K, 1M, 20M\n"
                  "  OUTPUT: a file name, or - for standard output\n";
     return 2;
@@ -44,6 +45,11 @@ int main(int argc, char **argv)
     const std::string output = argv[2];
     for (int i = 3; i < argc; i += 2) {
         const std::string_view option = argv[i];
+        if (option == "--detailed") {
+            shape.detailed = true;
+            --i;
+            continue;
+        }
         std::uint64_t value = 0;
         if (i + 1 >= argc || !read_number(argv[i + 1], value))
             return usage();

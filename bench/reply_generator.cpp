@@ -557,6 +557,82 @@ void append_value(std::string &out, Random &random)
     }
 }
 
+// ExifTool's description of a tag: its name with a blank before each capital that follows a
+// lower-case letter ("FileSize" gives "File Size").
+std::string description_of(std::string_view name)
+{
+    std::string description;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i != 0 && name[i] >= 'A' && name[i] <= 'Z' && name[i - 1] >= 'a' && name[i - 1] <= 'z')
+            description += ' ';
+        description += name[i];
+    }
+    return description;
+}
+
+// A raw value for `value` (a value's JSON text) where ExifTool would give one: numbers behind
+// short texts and rationals, now and then behind numbers, lists of numbers behind lists; drawn
+// from `random`, which the values' own do not use, so that the values stay those of the plain form.
+std::optional<std::string> raw_value_for(std::string_view value, Random &random)
+{
+    std::string raw;
+    switch (value.front()) {
+    case '"':
+        if (!random.per_mille(value.size() <= 14 ? 450 : 120))
+            return std::nullopt;
+        if (random.per_mille(300)) {
+            raw = "0.0";
+            append_number(raw, random.between(1, 999'999));
+        } else {
+            append_number(raw, random.between(0, 65'535));
+        }
+        return raw;
+    case '[': {
+        if (!random.per_mille(200))
+            return std::nullopt;
+        raw = "[";
+        for (std::size_t i = 0, count = random.between(2, 12); i < count; ++i) {
+            raw += i == 0 ? "" : ",";
+            append_number(raw, random.between(0, 255));
+        }
+        return raw + "]";
+    }
+    case 't':
+    case 'f':
+    case 'n':
+    case '{':
+        return std::nullopt;
+    default:
+        if (!random.per_mille(80))
+            return std::nullopt;
+        append_number(raw, random.between(0, 1'000'000));
+        return raw;
+    }
+}
+
+// A tag's object as ExifTool's "-l -H -j" writes it, indented below its key's line.
+std::string detailed_tag(std::string_view name, std::string_view value, Random &random)
+{
+    std::string object = "{\n    \"desc\": ";
+    append_string(object, description_of(name));
+    object += ",\n    \"id\": ";
+    if (random.per_mille(450)) {
+        char id[16];
+        std::snprintf(id, sizeof id, "\"0x%04zx\"", random.between(0, 0xffff));
+        object += id;
+    } else {
+        append_string(object, name);
+    }
+    if (const std::optional<std::string> raw = raw_value_for(value, random)) {
+        object += ",\n    \"num\": ";
+        object += *raw;
+    }
+    object += ",\n    \"val\": ";
+    object += value;
+    object += "\n  }";
+    return object;
+}
+
 struct PlannedNamespace {
     const NamespaceKind *kind;
     std::string block;
@@ -599,6 +675,8 @@ std::string generate_reply(const ReplyShape &shape)
         throw std::invalid_argument("at most " + std::to_string(kinds.size()) + " namespaces");
 
     Random random(shape.seed);
+    // Drawn from only for the detailed form, so that its values are the plain form's.
+    Random details(shape.seed ^ 0x2d6c202d48ULL);
     std::vector<PlannedNamespace> planned;
     unsigned total_weight = 0;
     for (std::size_t i = 0; i < namespace_count; ++i) {
@@ -606,10 +684,22 @@ std::string generate_reply(const ReplyShape &shape)
         total_weight += kinds[i].weight;
     }
 
-    std::string head = "[{\n  \"SourceFile\": \"DSC_0042.JPG\",\n  \"ExifToolVersion\": 12.57,\n"
-                       "  \"Directory\": \".\",\n  \"FileTypeExtension\": \"jpg\",\n  \"ExifByteOrder\": \"II\",\n";
+    std::string head = "[{\n  \"SourceFile\": \"DSC_0042.JPG\",\n";
+    std::size_t plain_head = head.size();
+    const std::pair<std::string_view, std::string_view> bare_keys[] = { { "ExifToolVersion", "12.57" },
+        { "Directory", "\".\"" }, { "FileTypeExtension", "\"jpg\"" }, { "ExifByteOrder", "\"II\"" } };
+    for (const auto &[key, value] : bare_keys) {
+        const std::size_t start = head.size();
+        head += "  \"";
+        head += key;
+        head += "\": ";
+        plain_head += head.size() - start + value.size() + 2;
+        head += shape.detailed ? detailed_tag(key, value, details) : std::string(value);
+        head += ",\n";
+    }
     const std::string tail = "\n}]\n";
-    std::size_t size = head.size() + tail.size();
+    // The plain form's size, whatever the form, so that both forms hold the same tags.
+    std::size_t size = plain_head + tail.size();
 
     const auto add_tag = [&](PlannedNamespace &ns) {
         std::string line = ns.block.empty() ? "  \"" : ",\n  \"";
@@ -617,13 +707,16 @@ std::string generate_reply(const ReplyShape &shape)
         line += ':';
         // Now and then a key given twice: the second value replaces the first in place.
         const bool repeat = ns.tags > 4 && random.per_mille(1);
-        line += subtag_name(*ns.kind, repeat ? random.between(0, ns.tags - 1) : ns.tags);
+        const std::size_t index = repeat ? random.between(0, ns.tags - 1) : ns.tags;
+        line += subtag_name(*ns.kind, index);
         line += "\": ";
-        append_value(line, random);
+        std::string value;
+        append_value(value, random);
         if (!repeat)
             ++ns.tags;
-        size += line.size() + (ns.block.empty() ? 2 : 0);
+        size += line.size() + value.size() + (ns.block.empty() ? 2 : 0);
         ns.block += line;
+        ns.block += shape.detailed ? detailed_tag(ns.kind->tags[index % ns.kind->tags.size()], value, details) : value;
     };
 
     for (PlannedNamespace &ns : planned)
@@ -639,7 +732,7 @@ std::string generate_reply(const ReplyShape &shape)
     }
 
     std::string reply;
-    reply.reserve(size);
+    reply.reserve(shape.detailed ? size * 3 : size);
     reply += head;
     bool first = true;
     for (const PlannedNamespace &ns : planned) {

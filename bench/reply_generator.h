@@ -16,6 +16,9 @@ struct ReplyShape {
     std::size_t namespaces = 0;
     // The same shape and seed always give the same bytes, on any machine.
     std::uint64_t seed = 0x4b6573747276ULL;
+    // The same reply as ExifTool's "-l -H -j" writes it: each value but SourceFile's in an object
+    // with its description, its ID and, for some, a raw value ("num"), as ExifTool lays it out.
+    bool detailed = false;
 };
 
 // 8 namespaces for a small reply, rising to 50 (the most there are) at 20 MB.

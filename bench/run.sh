@@ -33,6 +33,8 @@ exiftool -q -overwrite_original -Make="Kestrova Optics" -Model="KV-1 Mark II" -A
     -GPSAltitude=34 -GPSAltitudeRef=0 -XMP-dc:Subject=kestrel -XMP-dc:Subject=meadow -XMP-dc:Title="Hover" \
     -XMP-dc:Description="A kestrel hovering over the meadow" -XMP-xmp:Rating=5 -XMP-photoshop:City=Berlin \
     -IPTC:Keywords=kestrel -IPTC:City=Berlin -IPTC:Country-PrimaryLocationName=Germany "$work/photo.jpg"
+# Its copy edited as a user might, for the window's comparison with the file shown before.
+exiftool -q -o "$work/photo-edited.jpg" -ISO=400 -Artist="Night Team" -XMP-dc:Title= -XMP-xmp:Rating=4 "$work/photo.jpg"
 convert -size 64x64 xc:teal "$work/image.png"
 python3 - "$work/big.xmp" << 'PY'
 import sys
@@ -44,20 +46,21 @@ open(sys.argv[1], "w").write(
     "</rdf:RDF></x:xmpmeta>")
 PY
 "$bin/bench/make_reply" 20M "$work/reply-20M.json" 2> /dev/null
+"$bin/bench/make_reply" 20M "$work/reply-20M-lH.json" --detailed 2> /dev/null
 cd "$work"
+# The photo's own replies, plain and with IDs and raw values.
+exiftool -G0:1 -api largefilesupport=1 -j photo.jpg > photo.json
+exiftool -G0:1 -api largefilesupport=1 -l -H -j photo.jpg > photo-lH.json
 
 echo "== machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== photo: $(exiftool -G0:1 -j photo.jpg | grep -c '": ') tags; big.xmp reply: $(exiftool -G0:1 -j big.xmp | wc -c) bytes"
 
-echo "== per file, text front end (target: at most 1.05 x bare exiftool -G0:1 -api largefilesupport=1 -j)"
+echo "== per file, text front end (target: at most 1.02 x bare exiftool -G0:1 -api largefilesupport=1 -j),"
+echo "   and beside it, the least any program adds: ExifTool run first thing by one linked with Qt Core, and by one without"
 for file in photo.jpg image.png; do
-    hyperfine -N -w 3 -r "$runs" --export-json "hf-$file.json" \
-        "$bin/cli/kestrova-dump $file" "exiftool -G0:1 -api largefilesupport=1 -j $file" > /dev/null
-    python3 - "hf-$file.json" "$file" << 'PY'
-import json, sys
-a, b = (r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"])
-print(f"{sys.argv[2]:<10} kestrova-dump {a:7.1f} ms   exiftool {b:7.1f} ms   x{a / b:.3f}")
-PY
+    for program in "$bin/cli/kestrova-dump" "$bin/bench/bare_exiftool_run" "$bin/bench/bare_exiftool_run_without_qt"; do
+        python3 "$repo/bench/one_file.py" "$program" "$file" --runs $((runs * 10))
+    done
 done
 
 # kestrova-dump's own part apart from ExifTool's time, which varies more than it: the tests'
@@ -83,8 +86,16 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M
 echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
 
+echo "== IDs and raw values (-l -H): the same reply decoded and turned into rows (target: within 2 x the plain reply's time)"
+"$bin/bench/detailed_reply_timing" reply-20M.json reply-20M-lH.json "$runs"
+echo "   the photo's own replies (ExifTool's):"
+"$bin/bench/detailed_reply_timing" photo.json photo-lH.json $((runs * 100))
+
 echo "== comparing two files' rows (targets: under 1 ms on a photo's, under 200 ms on two 20 MB replies')"
 "$bin/bench/compare_timing" "$runs"
+
+echo "== \"Compare With Previous File\" in the window (target: under one frame, 16 ms, with no ExifTool run)"
+QT_QPA_PLATFORM=offscreen "$bin/bench/compare_window_timing" photo.jpg photo-edited.jpg "$runs" 2> /dev/null
 
 echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
 "$bin/bench/next_file_timing" 10000 "$runs"
@@ -125,6 +136,8 @@ python3 "$repo/bench/dump_many.py" "$bin/cli/kestrova-dump" --runs "$runs"
 
 echo "== kestrova-dump on every processor, beside one bare ExifTool per processor over an equal share (targets: 1,390 files at most 1.00 x, 139 at most 1.05 x; --jobs 1 at most 1.00 x one bare ExifTool)"
 python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"
+echo "== kestrova-dump --raw --ids over 1,390 files, beside kestrova-dump and beside one bare exiftool -l -H per processor"
+python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs" --views
 if [ "$(nproc)" -gt 2 ]; then
     echo "== the same on two processors (taskset -c 0,1)"
     taskset -c 0,1 python3 "$repo/bench/dump_cores.py" "$bin/cli/kestrova-dump" --runs "$runs"

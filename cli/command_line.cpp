@@ -74,6 +74,14 @@ CommandLine parse_command_line(const QByteArrayList &arguments)
             line.compare = other;
         } else if (argument == "--all") {
             line.all = true;
+        } else if (argument == "--no-progress") {
+            line.progress = false;
+        } else if (argument == "--whole") {
+            line.view.whole_values = true;
+        } else if (argument == "--ids") {
+            line.view.ids = true;
+        } else if (argument == "--raw") {
+            line.view.raw_values = true;
         } else if (are_short_flags(argument)) {
             line.quiet = line.quiet || argument.contains('q');
             line.recursive = line.recursive || argument.contains('r');

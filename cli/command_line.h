@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/tree_rows.h"
+
 #include <QByteArrayList>
 #include <QString>
 
@@ -20,6 +22,8 @@ struct CommandLine {
     QString find; // --find: the words a tag row must hold to be printed; none prints every row
     std::optional<QByteArray> compare; // --compare: the file to compare each file with, as given
     bool all = false; // --all, with --compare: the tags that are the same too
+    bool progress = true; // false with --no-progress
+    TagView view; // --whole, --ids, --raw
     QByteArrayList files; // as given
     bool operator==(const CommandLine &) const = default;
 };

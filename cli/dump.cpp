@@ -5,6 +5,7 @@
 #include "cli/exiftool_pool.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
+#include "cli/progress_line.h"
 #include "exiftool/extraction.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
@@ -19,7 +20,8 @@
 namespace kestrova {
 namespace {
 
-constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] FILE...\n"
+constexpr char usage[] = "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] [--ids] [--raw]\n"
+                         "                     [--no-progress] [--help] [--version] [--] FILE...\n"
                          "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n";
 constexpr char help[] = "Prints the metadata of image and video files as ExifTool reads it, grouped by\n"
                         "namespace, in the text that Kestrova's \"Copy Output to Clipboard\" gives. A FILE\n"
@@ -32,19 +34,34 @@ constexpr char help[] = "Prints the metadata of image and video files as ExifToo
                         "  -r, --recursive  read the files in the subfolders of a folder too\n"
                         "  --jobs N         run N ExifTools side by side (1 to 64; by default one per\n"
                         "                   processor); the output keeps the order of the files\n"
-                        "  --find TEXT      print only the tags whose key or value holds every word of\n"
-                        "                   TEXT, ignoring letter case, as \"Copy Shown Rows\" gives them\n"
-                        "                   with TEXT in the viewer's find bar (a file's failure text and\n"
-                        "                   \"No metadata found.\" always); the exit status stays the same\n"
+                        "  --find TEXT      print only the tags whose key or whole value holds every\n"
+                        "                   word of TEXT, ignoring letter case, as \"Copy Shown Rows\"\n"
+                        "                   gives them with TEXT in the viewer's find bar (a file's\n"
+                        "                   failure text and \"No metadata found.\" always); with --ids\n"
+                        "                   a word may be in the tag's ID too, with --raw in its raw\n"
+                        "                   value; the exit status stays the same\n"
+                        "  --whole          print every value whole, and every raw value, where the\n"
+                        "                   viewer cuts one of over 200 characters (\" ... [truncated]\")\n"
+                        "  --ids            print each tag's ID after its name, \"Tag [0x0112]: value\",\n"
+                        "                   as the viewer copies with \"Show Tag IDs\" on\n"
+                        "  --raw            print each raw value that ExifTool gives beside the value\n"
+                        "                   on a line of its own after its tag's, \"Tag#: 1\", as the\n"
+                        "                   viewer copies with \"Show Raw Values\" on; with --ids or\n"
+                        "                   --raw ExifTool is asked with -l -H\n"
                         "  --compare OTHER  print how each FILE's tags differ from OTHER's: a line\n"
                         "                   \"Compared with OTHER: 24 different, 3 only in this file, 5\n"
                         "                   only in the other file\", then per group \"< Tag: value\" for\n"
                         "                   FILE's, \"> Tag: value\" for OTHER's; a tag of one file alone\n"
                         "                   differs too. SourceFile and six System: tags (FileName,\n"
                         "                   Directory, FilePermissions, three dates) are never counted\n"
-                        "                   and shown only with --all. OTHER is read once\n"
+                        "                   and shown only with --all. Values are compared whole (with\n"
+                        "                   --ids and --raw, IDs and raw values too). OTHER is read once\n"
                         "  --all            with --compare, also the tags that are the same, as\n"
                         "                   \"  Tag: value\", and those seven as any other\n"
+                        "  --no-progress    leave out the progress line: while many files are read with\n"
+                        "                   standard error on a terminal and the output elsewhere, one\n"
+                        "                   line there says \"2,310 of 10,000 files, 3 failed\" (done, of\n"
+                        "                   those found so far), in place, and goes at the end\n"
                         "  -h, --help       show this help and exit\n"
                         "  --version        show the version and exit\n"
                         "  --               take every later argument as a file, even one starting with '-'\n"
@@ -90,14 +107,24 @@ ExifToolOptions dump_options(const DumpSetting &setting)
     return options;
 }
 
-// The outcomes of the files of `line`, each handed to `deliver` in turn.
-bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, const DeliverOutcome &deliver)
+// Whether the progress line goes to standard error: only to a terminal, and only when the
+// output goes elsewhere, where it would be mixed into the text.
+bool shows_progress(const CommandLine &line, const DumpSetting &setting)
+{
+    return line.progress && setting.terminals.err && !setting.terminals.out;
+}
+
+// The outcomes of the files of `line`, each handed to `deliver` in turn, with the progress line
+// on `output` as shows_progress says.
+bool extract(const CommandLine &line, bool any_folder, const DumpSetting &setting, DumpOutput &output,
+    const DeliverOutcome &deliver)
 {
     const ExifToolOptions options = dump_options(setting);
+    const ReplyForm form = reply_form_for(line.view);
     // One file alone takes the viewer's road: one ExifTool run, the quickest for one file.
     if (line.files.size() == 1 && !any_folder) {
         const DumpItem item { line.files.front(), {} };
-        return deliver(item, run_extraction(setting.exiftool, item.path, options, FurtherObjects::Refused));
+        return deliver(item, run_extraction(setting.exiftool, item.path, options, form));
     }
     ExifToolSessions sessions(setting.exiftool, options);
     const auto jobs = static_cast<std::size_t>(line.jobs > 0 ? line.jobs : automatic_jobs(setting.processors));
@@ -111,7 +138,16 @@ bool extract(const CommandLine &line, bool any_folder, const DumpSetting &settin
         }
     }
     FileSource source(line.files, line.recursive, std::move(types), types_problem);
-    return extract_in_order(source, sessions, jobs, deliver);
+    if (!shows_progress(line, setting))
+        return extract_in_order(source, sessions, jobs, deliver, form);
+    ProgressLine progress(output, [&source] { return source.found(); });
+    return extract_in_order(
+        source, sessions, jobs,
+        [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+            progress.count(!failure_reason(outcome).isEmpty());
+            return deliver(item, outcome);
+        },
+        form);
 }
 
 // --compare: the other file read once, as one file alone is, and each file's comparison with it.
@@ -124,9 +160,9 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
     const QString other_name = QString::fromUtf8(other_path);
     const ExtractionOutcome other = examine_path(other_path).folder()
         ? failed_outcome(u"it is a folder, and --compare takes one file")
-        : run_extraction(setting.exiftool, other_path, dump_options(setting), FurtherObjects::Refused);
+        : run_extraction(setting.exiftool, other_path, dump_options(setting), reply_form_for(line.view));
     if (!can_compare(other)) {
-        const bool written = output.write_file(other_name, clipboard_text(other.rows));
+        const bool written = output.write_file(other_name, clipboard_text(other.rows, line.view));
         output.message(other_name + QStringLiteral(": ") + failure_reason(other));
         return written ? compare_failed : write_failed(err, output);
     }
@@ -136,12 +172,12 @@ int compare_with_other(const CommandLine &line, bool any_folder, const TagFilter
         output.message(other_name + QStringLiteral(": ") + reason);
     output.set_texts_end_in_empty_line(true);
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               const QString shown = QString::fromUtf8(item.path);
-              const std::optional<FileComparison> comparison = compare_files(outcome, other);
+              const std::optional<FileComparison> comparison = compare_files(outcome, other, line.view);
               const bool ok = output.write_file(shown,
                   comparison ? comparison_text(shown_comparison(*comparison, line.all, filter), other_name)
-                             : clipboard_text(outcome.rows));
+                             : clipboard_text(outcome.rows, line.view));
               if (!comparison || outcome.kind == ExtractionOutcome::Kind::Failed)
                   status = compare_failed;
               else if (comparison->counts.any())
@@ -182,17 +218,17 @@ int run_dump(const QByteArrayList &arguments, QIODevice &out, QIODevice &err, co
         return examine_path(file).folder().has_value() || wildcard_matches(file).has_value();
     });
     output.set_headers(!line.quiet && (line.files.size() > 1 || any_folder));
-    const TagFilter filter(line.find);
+    const TagFilter filter(line.find, line.view);
     if (line.compare)
         return compare_with_other(line, any_folder, filter, output, err, setting);
     int status = dump_succeeded;
     const bool written
-        = extract(line, any_folder, setting, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
+        = extract(line, any_folder, setting, output, [&](const DumpItem &item, const ExtractionOutcome &outcome) {
               if (outcome.kind == ExtractionOutcome::Kind::Failed || !outcome.exiftool_error.isEmpty())
                   status = dump_file_failed;
               // The path as it came, shown as UTF-8 (bytes that are not become U+FFFD).
               const QString shown = QString::fromUtf8(item.path);
-              const bool ok = output.write_file(shown, clipboard_text(shown_part(outcome.rows, filter)));
+              const bool ok = output.write_file(shown, clipboard_text(shown_part(outcome.rows, filter), line.view));
               if (const QString reason = failure_reason(outcome); !reason.isEmpty())
                   output.message(shown + QStringLiteral(": ") + reason);
               return ok;

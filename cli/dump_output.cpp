@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace kestrova {
 namespace {
 
@@ -59,11 +61,31 @@ bool DumpOutput::reader_gone() const { return write_error_ == reader_gone_reason
 
 void DumpOutput::message(const QString &text)
 {
+    clear_status();
     QString line = QStringLiteral("kestrova-dump: ") + text;
     line.replace(u'\n', u' ').replace(u'\r', u' ');
     if (terminals_.err)
         line = terminal_safe(line);
     err_.write((line + u'\n').toUtf8());
+}
+
+void DumpOutput::show_status(const QString &line)
+{
+    // Blanks, not a terminal's escape sequence for clearing a line, which not every console
+    // takes.
+    const qsizetype width = std::max(status_width_, line.size());
+    note_status_line(width);
+    status_width_ = width;
+    err_.write((u'\r' + line + QString(width - line.size(), u' ')).toUtf8());
+}
+
+void DumpOutput::clear_status()
+{
+    if (status_width_ == 0)
+        return;
+    err_.write((u'\r' + QString(status_width_, u' ') + u'\r').toUtf8());
+    status_width_ = 0;
+    note_status_line(0);
 }
 
 } // namespace kestrova

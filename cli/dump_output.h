@@ -32,8 +32,16 @@ public:
     // One file's text. False when writing failed.
     [[nodiscard]] bool write_file(const QString &path, const QString &text);
     [[nodiscard]] bool write(const QString &text);
-    // "kestrova-dump: " and `text` as one line on standard error.
+    // "kestrova-dump: " and `text` as one line on standard error, with the status line taken
+    // away first, so that the two never mix.
     void message(const QString &text);
+
+    // A line kept in place on standard error, a terminal's (carriage returns, blanks over what
+    // was longer): `line` replaces the one shown; clear_status takes it away, leaving the cursor
+    // where it was before the first.
+    void show_status(const QString &line);
+    void clear_status();
+    [[nodiscard]] bool status_shown() const { return status_width_ > 0; }
 
     [[nodiscard]] QString write_error() const { return write_error_; }
     // Whether the write failed because the reader of a pipe has gone (head(1) has read enough):
@@ -48,6 +56,7 @@ private:
     bool own_empty_lines_ = false;
     bool first_file_ = true;
     bool ended_in_empty_line_ = false;
+    qsizetype status_width_ = 0; // how many columns the status line has covered since it was cleared
     QString write_error_;
 };
 

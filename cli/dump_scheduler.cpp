@@ -20,10 +20,12 @@ namespace {
 // session's index in the pool.
 class ExifToolFeeder {
 public:
-    ExifToolFeeder(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
+    ExifToolFeeder(
+        FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver, ReplyForm form)
         : window_(source, jobs, commands_per_session * max_files_per_command, deliver)
         , sessions_(sessions)
         , jobs_(jobs)
+        , form_(form)
         , commands_(jobs)
         , listening_(jobs)
         , can_start_(jobs, true)
@@ -116,8 +118,8 @@ private:
         QByteArrayList paths;
         for (const std::size_t place : files)
             paths << window_.item(place).path;
-        const QByteArrayList arguments
-            = files.size() == 1 ? extraction_arguments(paths.front()) : shared_extraction_arguments(paths);
+        const QByteArrayList arguments = files.size() == 1 ? extraction_arguments(paths.front(), form_)
+                                                           : shared_extraction_arguments(paths, form_);
         const CommandId id = sessions_.at(slot).send(arguments);
         sent_.emplace(std::pair(slot, id), std::move(files));
         ++commands_[slot];
@@ -190,7 +192,8 @@ private:
         if (!files)
             return;
         if (files->size() == 1)
-            window_.settle(files->front(), outcome_of(reply, FurtherObjects::Refused), reply.output.size());
+            window_.settle(
+                files->front(), outcome_of(reply, window_.item(files->front()).path, form_), reply.output.size());
         else if (std::optional<std::vector<ExtractionOutcome>> outcomes = shared_outcomes(*files, reply))
             settle_shared(*files, std::move(*outcomes), reply.output.size());
         else
@@ -212,7 +215,7 @@ private:
         for (const QByteArray &name : names)
             views.emplace_back(name.constData(), static_cast<std::size_t>(name.size()));
         return outcomes_of_shared_reply(
-            std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), views);
+            std::string_view(reply.output.constData(), static_cast<std::size_t>(reply.output.size())), views, form_);
     }
 
     // Each file counts an equal share of the reply towards the replies that wait.
@@ -228,6 +231,7 @@ private:
     OutcomeWindow window_;
     ExifToolSessions &sessions_;
     std::size_t jobs_;
+    ReplyForm form_;
     std::vector<std::size_t> commands_; // by slot: commands in flight
     std::vector<bool> listening_; // by slot: whether its session's signals reach this feeder
     std::vector<bool> can_start_; // by slot: false once its ExifTool could not start
@@ -240,9 +244,10 @@ private:
 
 } // namespace
 
-bool extract_in_order(FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver)
+bool extract_in_order(
+    FileSource &source, ExifToolSessions &sessions, std::size_t jobs, const DeliverOutcome &deliver, ReplyForm form)
 {
-    return ExifToolFeeder(source, sessions, jobs, deliver).run();
+    return ExifToolFeeder(source, sessions, jobs, deliver, form).run();
 }
 
 } // namespace kestrova

@@ -3,6 +3,8 @@
 #include "cli/platform.h"
 #include "exiftool/extraction.h"
 
+#include <algorithm>
+
 namespace kestrova {
 namespace {
 
@@ -45,6 +47,19 @@ FileSource::FileSource(QByteArrayList arguments, bool recursive, FileTypes types
 
 std::optional<DumpItem> FileSource::next()
 {
+    std::optional<DumpItem> item = next_item();
+    if (item)
+        ++given_;
+    return item;
+}
+
+std::size_t FileSource::found() const
+{
+    return given_ + listed_ + static_cast<std::size_t>(arguments_.size() - next_argument_);
+}
+
+std::optional<DumpItem> FileSource::next_item()
+{
     for (;;) {
         if (folders_.empty()) {
             if (next_argument_ == arguments_.size())
@@ -72,6 +87,8 @@ std::optional<DumpItem> FileSource::next()
             continue;
         }
         const QByteArray name = folder.entries[folder.next++].name; // a copy: entering a folder moves `folder`
+        const bool readable_type = reads_in_folders(name, types_);
+        listed_ -= readable_type ? 1 : 0;
         const QByteArray path = folder.prefix + name;
         const Examined examined = examine_path(path);
         if (recursive_ && !name.startsWith('.') && !examined.problem.isEmpty())
@@ -81,7 +98,7 @@ std::optional<DumpItem> FileSource::next()
                 continue;
             if (std::optional<DumpItem> failure = enter(path, *identity))
                 return failure;
-        } else if (reads_in_folders(name, types_)) {
+        } else if (readable_type) {
             return file_item(path);
         }
     }
@@ -97,6 +114,8 @@ std::optional<DumpItem> FileSource::enter(const QByteArray &path, const QByteArr
     FolderEntries listing = read_folder(path);
     if (!listing.problem.isEmpty())
         return DumpItem { path, QStringLiteral("could not read the folder: ") + listing.problem };
+    listed_ += static_cast<std::size_t>(std::count_if(listing.entries.begin(), listing.entries.end(),
+        [this](const FolderEntry &entry) { return reads_in_folders(entry.name, types_); }));
     folders_.push_back({ folder_prefix(path), std::move(listing.entries) });
     return std::nullopt;
 }

@@ -47,12 +47,18 @@ public:
 
     [[nodiscard]] std::optional<DumpItem> next();
 
+    // How many items there are as far as the source knows so far: those given, the names of the
+    // folders listed that are yet to be given and that ExifTool reads by their type, and one for
+    // each argument not reached yet. It grows as folders are read.
+    [[nodiscard]] std::size_t found() const;
+
 private:
     struct Folder {
         QByteArray prefix; // its path and a separator
         QList<FolderEntry> entries;
         qsizetype next = 0;
     };
+    [[nodiscard]] std::optional<DumpItem> next_item();
     // Starts reading a folder not read before: nothing, or the failure that stands in for its
     // files.
     [[nodiscard]] std::optional<DumpItem> enter(const QByteArray &path, const QByteArray &identity);
@@ -63,6 +69,8 @@ private:
     FileTypes types_;
     QString types_problem_;
     std::vector<Folder> folders_; // the one being read last, its parents before it
+    std::size_t given_ = 0; // items given by next()
+    std::size_t listed_ = 0; // names of folders_ yet to be taken whose type ExifTool reads
     QSet<QByteArray> read_; // every folder entered in the run, by identity (examine_path)
 };
 

@@ -51,9 +51,14 @@ struct WildcardMatches {
 };
 [[nodiscard]] std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument);
 
-// On POSIX, SIGINT, SIGTERM and SIGHUP kill every ExifTool first and then end the program as
-// before; a signal that was ignored when the program started (nohup) stays ignored. On
-// Windows there is nothing to do: the job objects end them with the program.
+// On POSIX, SIGINT, SIGTERM and SIGHUP kill every ExifTool first, blank the status line (see
+// note_status_line) and then end the program as before; a signal that was ignored when the
+// program started (nohup) stays ignored. On Windows the job objects end every ExifTool with the
+// program, and Ctrl+C, Ctrl+Break and closing the console blank the status line before it ends.
 void stop_exiftool_on_termination_signals();
+
+// How many columns of standard error's last line the status line covers now (0: none), for
+// the handlers of stop_exiftool_on_termination_signals.
+void note_status_line(qsizetype width);
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,9 +14,28 @@
 namespace kestrova {
 namespace {
 
+volatile std::sig_atomic_t status_line_width = 0;
+
+// Only what a signal handler may call.
+void blank_status_line()
+{
+    static constexpr char blanks[] = "                                ";
+    std::size_t left = static_cast<std::size_t>(status_line_width);
+    if (left == 0 || ::write(STDERR_FILENO, "\r", 1) != 1)
+        return;
+    while (left > 0) {
+        const std::size_t count = std::min(left, sizeof blanks - 1);
+        if (::write(STDERR_FILENO, blanks, count) <= 0)
+            return;
+        left -= count;
+    }
+    (void)!::write(STDERR_FILENO, "\r", 1);
+}
+
 void kill_exiftool_and_die(int signal_number)
 {
     kill_every_process_group();
+    blank_status_line();
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -52,6 +72,8 @@ std::unique_ptr<QIODevice> open_standard_stream(int descriptor)
 QString reader_gone_reason() { return qt_error_string(EPIPE); }
 
 std::optional<WildcardMatches> wildcard_matches(const QByteArray &) { return std::nullopt; }
+
+void note_status_line(qsizetype width) { status_line_width = static_cast<std::sig_atomic_t>(width); }
 
 void stop_exiftool_on_termination_signals()
 {

@@ -5,8 +5,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -134,6 +136,27 @@ std::optional<WildcardMatches> wildcard_matches(const QByteArray &argument)
     return matches;
 }
 
-void stop_exiftool_on_termination_signals() { }
+namespace {
+
+std::atomic<qsizetype> status_line_width = 0;
+
+// Runs in a thread of its own that the system starts; the default handler after it ends the
+// program.
+BOOL WINAPI blank_status_line(DWORD)
+{
+    if (const qsizetype width = status_line_width.load(); width > 0) {
+        const std::wstring blanks = L"\r" + std::wstring(static_cast<std::size_t>(width), L' ') + L"\r";
+        DWORD written = 0;
+        ::WriteConsoleW(
+            ::GetStdHandle(STD_ERROR_HANDLE), blanks.data(), static_cast<DWORD>(blanks.size()), &written, nullptr);
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void stop_exiftool_on_termination_signals() { ::SetConsoleCtrlHandler(blank_status_line, TRUE); }
+
+void note_status_line(qsizetype width) { status_line_width = width; }
 
 } // namespace kestrova

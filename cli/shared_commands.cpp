@@ -23,21 +23,12 @@ bool may_share_a_command(const QByteArray &path)
     return std::filesystem::is_regular_file(std::filesystem::path(name), error);
 }
 
-QByteArrayList shared_extraction_arguments(const QByteArrayList &paths)
+QByteArrayList shared_extraction_arguments(const QByteArrayList &paths, ReplyForm form)
 {
-    QByteArrayList arguments { "-q", "-j" };
+    QByteArrayList arguments = reply_form_arguments(form) + QByteArrayList { "-q", "-j" };
     for (const QByteArray &path : paths)
         arguments << path_argument(path);
     return arguments;
-}
-
-QByteArray source_file_name(const QByteArray &path)
-{
-    QByteArray name = path_argument(path);
-#if defined(Q_OS_WIN)
-    name.replace('\\', '/'); // as ExifTool for Windows prints paths
-#endif
-    return name;
 }
 
 std::size_t files_per_command(std::size_t unsent, std::size_t jobs, std::size_t depth)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/detailed_reply.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 
@@ -17,11 +19,10 @@ namespace kestrova {
 [[nodiscard]] bool may_share_a_command(const QByteArray &path);
 
 // The arguments that read several files in one command, quietly, so that ExifTool's count of
-// the files read does not reach its standard error, which must stay empty.
-[[nodiscard]] QByteArrayList shared_extraction_arguments(const QByteArrayList &paths);
-
-// How ExifTool names the file as its SourceFile.
-[[nodiscard]] QByteArray source_file_name(const QByteArray &path);
+// the files read does not reach its standard error, which must stay empty; asking for a reply of
+// `form` as one file's extraction does.
+[[nodiscard]] QByteArrayList shared_extraction_arguments(
+    const QByteArrayList &paths, ReplyForm form = ReplyForm::Plain);
 
 // How many files one command takes when `unsent` files wait to be sent to `jobs` ExifTools
 // that each hold `depth` commands: no more than keeps every ExifTool in work until the end, at

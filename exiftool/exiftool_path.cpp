@@ -84,6 +84,19 @@ QString get_exiftool_path()
         system_name(), packaged_resource_dir(), QFileInfo::exists(QStringLiteral("bin/windows/exiftool.exe")));
 }
 
+std::optional<QString> fresh_state_config()
+{
+    static const std::optional<QString> config = []() -> std::optional<QString> {
+        const std::optional<QString> resources = packaged_resource_dir();
+        const QFileInfo file(resources ? *resources + QStringLiteral("/exiftool_fresh_state.config")
+                                       : QStringLiteral(KESTROVA_FRESH_STATE_CONFIG_IN_TREE));
+        if (!file.isAbsolute() || !file.isReadable())
+            return std::nullopt;
+        return QDir::toNativeSeparators(file.absoluteFilePath());
+    }();
+    return config;
+}
+
 const QString &EXIFTOOL_PATH()
 {
     static const QString path = get_exiftool_path();

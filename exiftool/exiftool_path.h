@@ -29,6 +29,13 @@ inline constexpr char package_marker[] = "kestrova.package";
 // The answer for this run.
 [[nodiscard]] QString get_exiftool_path();
 
+// Kestrova's configuration for an ExifTool that reads many files (exiftool_fresh_state.config),
+// under which each file is read from the state a fresh ExifTool starts in: an installed
+// package's, beside its other resources, or in a development run the source tree's. Always an
+// absolute path, as ExifTool would look for a relative one in the working directory first;
+// nothing when it cannot be read.
+[[nodiscard]] std::optional<QString> fresh_state_config();
+
 // The path or bare name of the ExifTool executable, found at the first call and the same for
 // the whole run. The programs call it first thing, before anything else can change what it finds.
 [[nodiscard]] const QString &EXIFTOOL_PATH();

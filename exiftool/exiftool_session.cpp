@@ -1,6 +1,7 @@
 #include "exiftool/exiftool_session.h"
 
 #include "exiftool/command_stream.h"
+#include "exiftool/exiftool_path.h"
 #include "exiftool/exiftool_process.h"
 #include "exiftool/process_group.h"
 
@@ -146,8 +147,13 @@ void ExifToolSession::start_exiftool_for_commands()
             settle();
         });
         connect(process_, &QProcess::finished, this, &ExifToolSession::exiftool_ended);
-        start_exiftool(*process_, *group_, commands_.get(), executable_, program,
-            { QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"), QStringLiteral("-") });
+        // Only ahead of every other argument does ExifTool take -config.
+        QStringList arguments;
+        if (const std::optional<QString> config = fresh_state_config())
+            arguments << QStringLiteral("-config") << *config;
+        arguments << QStringLiteral("-stay_open") << QStringLiteral("True") << QStringLiteral("-@")
+                  << QStringLiteral("-");
+        start_exiftool(*process_, *group_, commands_.get(), executable_, program, arguments);
     } catch (const ExifToolError &error) {
         for (Command &command : in_flight_) {
             if (!command.failure) {

@@ -62,11 +62,12 @@ private:
 using CommandId = quint64;
 
 // One ExifTool for many commands, in its stay-open mode. The conversation:
-//   ExifTool runs as `exiftool -stay_open True -@ -` and reads its arguments from standard
-//   input (a CommandStream), one per line (argument_file). A command is exiftool_command's
-//   arguments, "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each
-//   command. ExifTool answers on standard output with the reply and then the line {readyN};
-//   after its own messages for the command it writes the same line to standard error
+//   ExifTool runs as `exiftool -config CONFIG -stay_open True -@ -`, where CONFIG
+//   (fresh_state_config) has it read each file from the state a fresh ExifTool starts in, and
+//   reads its arguments from standard input (a CommandStream), one per line (argument_file). A command is
+//   exiftool_command's arguments, "-echo4" "{readyN}" and "-execute<N>", with N a number fresh for each command.
+//   ExifTool answers on standard output with the reply and then the line {readyN}; after its own messages for the
+//   command it writes the same line to standard error
 //   (-echo4), so each command's messages stay apart. A command is answered once both lines
 //   have come.
 //   "-stay_open" "False" ends ExifTool.

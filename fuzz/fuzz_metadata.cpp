@@ -3,7 +3,9 @@
 // namespace in any case, the General namespace, duplicates, first-colon splitting, ranks,
 // and case mapping beyond ASCII. Values are of every JSON kind, with strings around the
 // cut length. Besides the invariants of invariants.h (the rows against the model) it checks
-// what only the generator knows: the decoded values, and that doubles read back the same.
+// what only the generator knows: the decoded values, that doubles read back the same, and that the
+// same reply in the detailed form ("-l -H -j", each value in an object with an ID and now and then
+// a raw value) gives the same rows, with those beside.
 #include "invariants.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -86,6 +88,9 @@ public:
 
     // The reply text, and the metadata object it must decode to (null if it must not decode).
     std::string text;
+    // The same reply in the detailed form: each value but SourceFile's as `val` of an object with an
+    // ID, every other one with itself as its raw value too. Its own bytes take none of the input's.
+    std::string detailed;
     bool refused = false; // holds an integer longer than the decoder accepts
     JsonObject expected; // members in the order written, duplicates and all; texts in texts_
 
@@ -95,21 +100,29 @@ public:
         text += '[';
         space();
         text += '{';
+        detailed = "[{";
         const std::size_t entries = in_.ConsumeIntegralInRange<std::size_t>(0, 24);
         for (std::size_t i = 0; i < entries && in_.remaining_bytes() > 0; ++i) {
             if (i != 0)
                 text += ',';
             space();
             std::string key = make_key();
+            const std::size_t key_start = text.size();
             string_literal(to_u32(key));
+            const std::string key_literal = text.substr(key_start);
             space();
             text += ':';
             space();
+            const std::size_t value_start = text.size();
             JsonValue value = make_value(0);
+            const std::string value_literal = text.substr(value_start);
+            detailed += (i == 0 ? "" : ",") + key_literal + ':'
+                + (key == "SourceFile" ? value_literal : detailed_tag(i, value_literal));
             expected.push_back({ keep(std::move(key)), std::move(value) });
             space();
         }
         text += '}';
+        detailed += "}]";
         // Only the first element counts; a second one must change nothing.
         if (in_.ConsumeIntegralInRange(0, 7) == 0) {
             text += ',';
@@ -123,6 +136,15 @@ public:
 
 private:
     FuzzedDataProvider &in_;
+
+    // A tag's object in the detailed form, its parts in either order; the ID a text or a number.
+    static std::string detailed_tag(std::size_t index, const std::string &value)
+    {
+        const std::string id = index % 3 == 0 ? "-" + std::to_string(index) : "\"0x" + std::to_string(index) + "\"";
+        const std::string raw = index % 2 == 0 ? ",\"num\":" + value : std::string();
+        return index % 4 < 2 ? "{\"desc\":\"d\",\"id\":" + id + raw + ",\"val\":" + value + "}"
+                             : "{\"val\":" + value + raw + ",\"id\":" + id + "}";
+    }
     std::vector<std::string> keys_;
     std::deque<std::string> texts_; // what the expected values' texts view; a deque never moves them
 
@@ -327,7 +349,7 @@ private:
             }
         }
         text += number;
-        return JsonValue { std::strtod(number.c_str(), nullptr) };
+        return JsonValue { JsonDouble { std::strtod(number.c_str(), nullptr), {} } };
     }
 
     JsonValue make_value(int depth)
@@ -431,6 +453,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     require(outcome.kind == ExtractionOutcome::Kind::Grouped || !outcome.exiftool_error.isEmpty(),
         "a valid reply is grouped, but for ExifTool's own error");
+    // (Not with an over-long integer, which may stand in a second element that only the plain form has.)
+    check_detailed_reply(writer.detailed, outcome);
     const JsonObject expected = merged(writer.expected);
 
     // The decoder gives back what was written.
@@ -444,9 +468,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // A double shows as text that reads back as the same double.
     for (const auto &[key, value] : expected) {
-        if (const auto *number = std::get_if<double>(&value.data)) {
+        if (const auto *number = std::get_if<JsonDouble>(&value.data)) {
             const std::string shown = utf8(value_text(value));
-            require(same_double(std::strtod(shown.c_str(), nullptr), *number), "double shown reads back the same",
+            require(same_double(std::strtod(shown.c_str(), nullptr), number->value), "double shown reads back the same",
                 QString::fromStdString(shown));
         }
     }

@@ -99,9 +99,8 @@ inline void check_clipboard(const TreeRows &rows)
         require(heading_line(row.text) == QStringLiteral("--- ") + row.text + QStringLiteral(" ---"),
             "heading line form", row.text);
         for (const TagRow &child : row.children) {
-            lines << tag_line(child.tag, child.value);
-            require(tag_line(child.tag, child.value) == child.tag + QStringLiteral(": ") + child.value, "tag line form",
-                child.tag);
+            lines << tag_lines(child);
+            require(tag_lines(child) == child.tag + QStringLiteral(": ") + child.value, "tag line form", child.tag);
         }
         lines << QString();
     }
@@ -194,7 +193,7 @@ inline TreeRows model_rows(const JsonObject &metadata)
 {
     struct Namespace {
         std::size_t first = 0;
-        std::map<std::string, QString> tags; // std::string orders as unsigned bytes: code-point order
+        std::map<std::string, TagRow> tags; // std::string orders as unsigned bytes: code-point order
     };
     std::map<std::string, Namespace> namespaces;
     std::set<std::string> dropped;
@@ -214,7 +213,10 @@ inline TreeRows model_rows(const JsonObject &metadata)
         const auto [entry, added] = namespaces.try_emplace(ns);
         if (added)
             entry->second.first = namespaces.size();
-        entry->second.tags[subtag] = text != nullptr ? model_cut(*text) : value_text(value);
+        // The whole text too, where the value is cut.
+        const QString shown = text != nullptr ? model_cut(*text) : value_text(value);
+        entry->second.tags[subtag] = tag_row(qstring(subtag), shown,
+            { text != nullptr && shown != qstring(*text) ? qstring(*text) : QString(), {}, {}, {} });
     }
     std::vector<std::tuple<std::pair<int, std::string>, std::size_t, const std::string *>> order;
     for (const auto &[name, ns] : namespaces)
@@ -223,8 +225,8 @@ inline TreeRows model_rows(const JsonObject &metadata)
     TreeRows rows;
     for (const auto &[key, first, name] : order) {
         TopLevelRow &row = rows.emplace_back(TopLevelRow { qstring(*name), {} });
-        for (const auto &[subtag, value] : namespaces.at(*name).tags)
-            row.children.push_back({ qstring(subtag), value });
+        for (const auto &[subtag, tag] : namespaces.at(*name).tags)
+            row.children.push_back(tag);
     }
     return rows;
 }
@@ -238,8 +240,8 @@ inline bool model_empty_or_false(const JsonValue &value)
         return !*b;
     if (const auto *i = std::get_if<JsonInteger>(&value.data))
         return i->digits.find_first_not_of("-0") == std::string_view::npos;
-    if (const auto *d = std::get_if<double>(&value.data))
-        return *d == 0.0;
+    if (const auto *d = std::get_if<JsonDouble>(&value.data))
+        return d->value == 0.0;
     if (const auto *s = std::get_if<std::string_view>(&value.data))
         return s->empty();
     if (const auto *a = std::get_if<JsonArray>(&value.data))
@@ -320,10 +322,12 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
             broken("rows as the model says");
         }
         for (const TopLevelRow &row : rows)
-            for (const TagRow &child : row.children)
+            for (const TagRow &child : row.children) {
                 require(code_points(child.value) <= 216 || child.value.startsWith(u'[') || child.value.startsWith(u'{')
                         || !child.value.contains(u' '),
                     "a long value is a cut string or a nested value", child.tag);
+                check_text(child.whole_value(), "whole value is valid text");
+            }
     };
     if (outcome.kind == Kind::Grouped) {
         check_rows_of_file(outcome.rows);
@@ -348,6 +352,62 @@ inline ExtractionOutcome check_reply(std::string_view reply, QStringView error_l
     }
     check_clipboard(outcome.rows);
     return outcome;
+}
+
+// The rows with only what a plain reply gives.
+inline TreeRows plain_part(TreeRows rows)
+{
+    for (TopLevelRow &row : rows)
+        for (TagRow &tag : row.children)
+            tag = tag_row(tag.tag, tag.value, { tag.texts ? tag.texts->value_uncut : QString(), {}, {}, {} });
+    return rows;
+}
+
+// A reply in the detailed form whose raw values, where given, are the values themselves: its
+// outcome is `plain`'s, each tag with an ID and what raw value it has written as its value is.
+inline void check_detailed_reply(std::string_view reply, const ExtractionOutcome &plain)
+{
+    current_reply = reply;
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
+    require(outcome.kind == plain.kind, "the detailed form's outcome kind is the plain one's");
+    require(outcome.exiftool_error == plain.exiftool_error, "ExifTool's error as in the plain form");
+    require(plain_part(outcome.rows) == plain.rows, "the detailed form's rows are the plain ones");
+    for (const TopLevelRow &row : outcome.rows) {
+        for (const TagRow &tag : row.children) {
+            if (tag.id())
+                check_text(*tag.id(), "an ID is valid text");
+            if (tag.raw_value())
+                require(*tag.raw_value() == tag.value && *tag.raw_value(true) == tag.whole_value(),
+                    "a raw value written as its value is", tag.tag);
+        }
+    }
+}
+
+// Any reply taken in the detailed form: one outcome kind, rows in order, every text valid, in
+// every view of the text.
+inline void check_any_detailed_reply(std::string_view reply)
+{
+    current_reply = reply;
+    const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
+    const bool exiftool_error = !outcome.exiftool_error.isEmpty();
+    if (outcome.kind == ExtractionOutcome::Kind::Grouped)
+        check_grouped(outcome.rows);
+    else
+        check_status(outcome, exiftool_error);
+    if (exiftool_error)
+        check_grouped(TreeRows(outcome.rows.begin() + 1, outcome.rows.end()));
+    for (const TopLevelRow &row : outcome.rows) {
+        for (const TagRow &tag : row.children) {
+            check_text(tag.whole_value(), "whole value is valid text");
+            if (tag.id())
+                check_text(*tag.id(), "an ID is valid text");
+            if (tag.raw_value()) {
+                check_text(*tag.raw_value(), "a raw value is valid text");
+                check_text(*tag.raw_value(true), "a raw value's whole text is valid text");
+            }
+        }
+    }
+    check_text(clipboard_text(outcome.rows, { true, true, true }), "the text in every view is valid text");
 }
 
 } // namespace kestrova::fuzz

@@ -33,8 +33,15 @@ int compare_code_points(QStringView a, QStringView b)
 
 bool code_point_less(const TagRow *a, const TagRow *b) { return compare_code_points(a->tag, b->tag) < 0; }
 
-// Whether a tag of both files holds the same in each: its text as the row shows it.
-bool same_value(const TagRow &this_tag, const TagRow &other_tag) { return this_tag.value == other_tag.value; }
+// Whether a tag of both files holds the same in each: its whole value, and its ID and raw value as
+// the view shows them, so that the lines of either file would say the same.
+bool same_value(const TagRow &this_tag, const TagRow &other_tag, const TagView &view)
+{
+    const auto same
+        = [](const QString *a, const QString *b) { return a == nullptr || b == nullptr ? a == b : *a == *b; };
+    return this_tag.whole_value() == other_tag.whole_value() && (!view.ids || same(this_tag.id(), other_tag.id()))
+        && (!view.raw_values || same(this_tag.raw_value(true), other_tag.raw_value(true)));
+}
 
 // A namespace of the union, with its tags from each file.
 struct UnionNamespace {
@@ -70,20 +77,20 @@ void order_tags(std::vector<const TagRow *> &tags)
         std::stable_sort(tags.begin(), tags.end(), code_point_less);
 }
 
-ComparedTag compared(const TagRow *this_tag, const TagRow *other_tag, bool file_system)
+ComparedTag compared(const TagRow *this_tag, const TagRow *other_tag, bool file_system, const TagView &view)
 {
     ComparedTag tag;
     tag.tag = (this_tag != nullptr ? this_tag : other_tag)->tag;
     if (this_tag != nullptr)
-        tag.this_value = this_tag->value;
+        tag.this_row = *this_tag;
     if (other_tag != nullptr)
-        tag.other_value = other_tag->value;
+        tag.other_row = *other_tag;
     if (other_tag == nullptr)
         tag.state = TagState::OnlyInThisFile;
     else if (this_tag == nullptr)
         tag.state = TagState::OnlyInOtherFile;
     else
-        tag.state = same_value(*this_tag, *other_tag) ? TagState::Same : TagState::Different;
+        tag.state = same_value(*this_tag, *other_tag, view) ? TagState::Same : TagState::Different;
     tag.file_system = file_system;
     return tag;
 }
@@ -108,7 +115,7 @@ void count(ComparisonCounts &counts, const ComparedTag &tag)
 }
 
 // Merges the two files' tags of one namespace, each in code-point order.
-ComparedNamespace merged(UnionNamespace &ns, ComparisonCounts &counts)
+ComparedNamespace merged(UnionNamespace &ns, ComparisonCounts &counts, const TagView &view)
 {
     order_tags(ns.this_tags);
     order_tags(ns.other_tags);
@@ -130,7 +137,7 @@ ComparedNamespace merged(UnionNamespace &ns, ComparisonCounts &counts)
         const TagRow *other_tag = order >= 0 ? *b++ : nullptr;
         const QString &name = (this_tag != nullptr ? this_tag : other_tag)->tag;
         ComparedTag &tag = result.tags.emplace_back(
-            compared(this_tag, other_tag, may_hold_file_system_tags && is_file_system_tag(ns.text, name)));
+            compared(this_tag, other_tag, may_hold_file_system_tags && is_file_system_tag(ns.text, name), view));
         count(counts, tag);
     }
     return result;
@@ -164,36 +171,36 @@ void append_marked(QString &out, QStringView mark, QStringView lines)
     out += u'\n';
 }
 
-void append_tag_lines(QString &out, QStringView mark, QStringView tag, QStringView value)
+void append_tag_lines(QString &out, QStringView mark, const TagRow &tag, const TagView &view)
 {
-    append_marked(out, mark, tag_line(tag, value));
+    append_marked(out, mark, tag_lines(tag, view));
 }
 
-void append_tag(QString &out, const ComparedTag &tag)
+void append_tag(QString &out, const ComparedTag &tag, const TagView &view)
 {
     switch (tag.state) {
     case TagState::Same:
-        append_tag_lines(out, same_mark, tag.tag, *tag.this_value);
+        append_tag_lines(out, same_mark, *tag.this_row, view);
         break;
     case TagState::Different:
-        append_tag_lines(out, this_mark, tag.tag, *tag.this_value);
-        append_tag_lines(out, other_mark, tag.tag, *tag.other_value);
+        append_tag_lines(out, this_mark, *tag.this_row, view);
+        append_tag_lines(out, other_mark, *tag.other_row, view);
         break;
     case TagState::OnlyInThisFile:
-        append_tag_lines(out, this_mark, tag.tag, *tag.this_value);
+        append_tag_lines(out, this_mark, *tag.this_row, view);
         break;
     case TagState::OnlyInOtherFile:
-        append_tag_lines(out, other_mark, tag.tag, *tag.other_value);
+        append_tag_lines(out, other_mark, *tag.other_row, view);
         break;
     }
 }
 
-void append_block(QString &out, const ComparedNamespace &ns)
+void append_block(QString &out, const ComparedNamespace &ns, const TagView &view)
 {
     out += heading_line(ns.text);
     out += u'\n';
     for (const ComparedTag &tag : ns.tags)
-        append_tag(out, tag);
+        append_tag(out, tag, view);
 }
 
 // This file's status stands as in its own text; the other's is marked as its tags are.
@@ -217,11 +224,13 @@ bool can_compare(const ExtractionOutcome &outcome)
             outcome.rows.begin(), outcome.rows.end(), [](const TopLevelRow &row) { return !row.children.empty(); });
 }
 
-std::optional<FileComparison> compare_files(const ExtractionOutcome &this_file, const ExtractionOutcome &other_file)
+std::optional<FileComparison> compare_files(
+    const ExtractionOutcome &this_file, const ExtractionOutcome &other_file, const TagView &view)
 {
     if (!can_compare(this_file) || !can_compare(other_file))
         return std::nullopt;
     FileComparison comparison;
+    comparison.view = view;
     add_statuses(comparison.statuses, this_file, ComparedStatus::Side::ThisFile);
     add_statuses(comparison.statuses, other_file, ComparedStatus::Side::OtherFile);
 
@@ -233,7 +242,7 @@ std::optional<FileComparison> compare_files(const ExtractionOutcome &this_file, 
         names.begin(), names.end(), [](const UnionNamespace &a, const UnionNamespace &b) { return a.key < b.key; });
     comparison.namespaces.reserve(names.size());
     for (UnionNamespace &ns : names)
-        comparison.namespaces.push_back(merged(ns, comparison.counts));
+        comparison.namespaces.push_back(merged(ns, comparison.counts, view));
     return comparison;
 }
 
@@ -244,8 +253,7 @@ bool is_shown(const ComparedTag &tag, bool all_tags)
 
 bool matches(const TagFilter &filter, QStringView ns, const ComparedTag &tag)
 {
-    return (tag.this_value && filter.matches(ns, tag.tag, *tag.this_value))
-        || (tag.other_value && filter.matches(ns, tag.tag, *tag.other_value));
+    return (tag.this_row && filter.matches(ns, *tag.this_row)) || (tag.other_row && filter.matches(ns, *tag.other_row));
 }
 
 FileComparison shown_comparison(const FileComparison &comparison, bool all_tags, const TagFilter &filter)
@@ -253,6 +261,7 @@ FileComparison shown_comparison(const FileComparison &comparison, bool all_tags,
     FileComparison shown;
     shown.statuses = comparison.statuses;
     shown.counts = comparison.counts;
+    shown.view = comparison.view;
     for (const ComparedNamespace &ns : comparison.namespaces) {
         ComparedNamespace part { ns.text, {} };
         for (const ComparedTag &tag : ns.tags)
@@ -260,6 +269,34 @@ FileComparison shown_comparison(const FileComparison &comparison, bool all_tags,
                 part.tags.push_back(tag);
         if (!part.tags.empty())
             shown.namespaces.push_back(std::move(part));
+    }
+    return shown;
+}
+
+ShownRows shown_rows(const FileComparison &comparison, const TagFilter &filter)
+{
+    ShownRows shown;
+    const std::size_t rows = comparison.statuses.size() + comparison.namespaces.size();
+    shown.rows.reserve(rows);
+    shown.tags.reserve(rows);
+    for (std::size_t i = 0; i < comparison.statuses.size(); ++i) {
+        shown.rows.push_back(true);
+        shown.tags.emplace_back();
+    }
+    for (const ComparedNamespace &ns : comparison.namespaces) {
+        std::vector<bool> &tags = shown.tags.emplace_back(ns.tags.size(), true);
+        std::size_t shown_here = ns.tags.size();
+        if (filter.is_on()) {
+            for (std::size_t i = 0; i < ns.tags.size(); ++i) {
+                if (!matches(filter, ns.text, ns.tags[i])) {
+                    tags[i] = false;
+                    --shown_here;
+                }
+            }
+        }
+        shown.rows.push_back(shown_here > 0);
+        shown.shown_tags += shown_here;
+        shown.all_tags += ns.tags.size();
     }
     return shown;
 }
@@ -284,7 +321,7 @@ QString comparison_text(const FileComparison &comparison, QStringView other_name
     if (!comparison.statuses.empty())
         text += u'\n';
     for (const ComparedNamespace &ns : comparison.namespaces) {
-        append_block(text, ns);
+        append_block(text, ns, comparison.view);
         text += u'\n';
     }
     return text;
@@ -299,10 +336,10 @@ QString compared_row_text(const FileComparison &comparison, RowPlace place)
     const ComparedNamespace &ns = comparison.namespaces.at(place.row - comparison.statuses.size());
     QString text;
     if (place.tag) {
-        append_tag(text, ns.tags.at(*place.tag));
+        append_tag(text, ns.tags.at(*place.tag), comparison.view);
         text.chop(1);
     } else {
-        append_block(text, ns);
+        append_block(text, ns, comparison.view);
     }
     return text;
 }

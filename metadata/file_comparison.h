@@ -46,10 +46,20 @@ enum class TagState {
 // One tag of either file, or of both.
 struct ComparedTag {
     QString tag;
-    std::optional<QString> this_value; // none: not in this file
-    std::optional<QString> other_value; // none: not in the other file
+    std::optional<TagRow> this_row; // none: not in this file
+    std::optional<TagRow> other_row; // none: not in the other file
     TagState state = TagState::Same;
     bool file_system = false; // one of file_system_tags
+
+    // Each file's value as its cell shows it, cut; none where the file lacks the tag.
+    [[nodiscard]] std::optional<QString> this_value() const
+    {
+        return this_row ? std::optional(this_row->value) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<QString> other_value() const
+    {
+        return other_row ? std::optional(other_row->value) : std::nullopt;
+    }
     bool operator==(const ComparedTag &) const = default;
 };
 
@@ -83,6 +93,7 @@ struct FileComparison {
     std::vector<ComparedStatus> statuses;
     std::vector<ComparedNamespace> namespaces;
     ComparisonCounts counts; // of the whole comparison, also when only a part of it is held
+    TagView view {}; // what was compared, and what its text shows
     bool operator==(const FileComparison &) const = default;
 };
 
@@ -93,9 +104,11 @@ struct FileComparison {
 // Matches the tags of two files by namespace and tag. Every tag of either file is held, in the
 // order that one file's rows would give to the tags of both: namespaces ranked and sorted as
 // ns_sort_key says (those of equal keys, as XMP and xmp, in this file's order, then the other's),
-// tags in code-point order. Nothing when either file cannot be compared.
+// tags in code-point order. A tag of both files is the same when its whole value is (a difference
+// past the cut counts), and, as `view` shows them, its ID and its raw value; the text shows what
+// `view` says. Nothing when either file cannot be compared.
 [[nodiscard]] std::optional<FileComparison> compare_files(
-    const ExtractionOutcome &this_file, const ExtractionOutcome &other_file);
+    const ExtractionOutcome &this_file, const ExtractionOutcome &other_file, const TagView &view = {});
 
 // Whether a tag is shown: by default those that differ, never the file-system tags; with
 // `all_tags`, every one.
@@ -110,14 +123,20 @@ struct FileComparison {
 [[nodiscard]] FileComparison shown_comparison(
     const FileComparison &comparison, bool all_tags, const TagFilter &filter = TagFilter());
 
+// Which of a comparison's rows `filter` leaves shown, as shown_rows tells it of one file's rows:
+// the tags that match, the namespaces with any, and every status; its top-level rows counted as
+// a RowPlace counts them. Over shown_comparison(comparison, all_tags), it shows what
+// shown_comparison(comparison, all_tags, filter) holds.
+[[nodiscard]] ShownRows shown_rows(const FileComparison &comparison, const TagFilter &filter);
+
 // "Compared with NAME: 24 different, 3 only in this file, 5 only in the other file".
 [[nodiscard]] QString counts_line(const ComparisonCounts &counts, QStringView other_name);
 
 // The text of a comparison, of every row it holds (so of shown_comparison's for what is shown):
 // the counts line and an empty line; the statuses, this file's as its heading line and the
 // other's behind "> ", and an empty line; then each namespace's heading line, each tag's lines
-// ("< " this file's "Tag: value", "> " the other's, "  " for the same tag in both), every further
-// line of a value behind the same mark, and an empty line.
+// ("< " this file's tag_lines, "> " the other's, "  " for the same tag in both, in the comparison's
+// view), every further line behind the same mark, and an empty line.
 [[nodiscard]] QString comparison_text(const FileComparison &comparison, QStringView other_name);
 
 // What copying the one row at `place` of comparison_text's rows gives: a namespace's block as it

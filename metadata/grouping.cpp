@@ -74,10 +74,27 @@ struct SortableTag {
     }
 };
 
+TagRow row_of_tag(std::string_view subtag, const JsonValue &value, const TagDetails *details)
+{
+    DisplayText text = display_text(value);
+    if (text.uncut.isNull() && details == nullptr)
+        return { text_from_utf8(subtag), std::move(text.shown) };
+    TagTexts texts { std::move(text.uncut), {}, {}, {} };
+    if (details != nullptr && details->id)
+        texts.id = id_text(*details->id);
+    if (details != nullptr && details->raw) {
+        DisplayText raw = display_text(*details->raw);
+        texts.raw_value = std::move(raw.shown);
+        texts.raw_value_uncut = std::move(raw.uncut);
+    }
+    return tag_row(text_from_utf8(subtag), std::move(text.shown), std::move(texts));
+}
+
 } // namespace
 
-Grouped group_metadata(JsonObject metadata)
+Grouped group_metadata(JsonObject metadata, std::vector<TagDetails> details)
 {
+    const bool detailed = !details.empty();
     Grouped grouped;
     std::unordered_map<std::string_view, std::size_t> namespace_index;
     // ExifTool writes each namespace's keys together: the last one found is tried first.
@@ -87,7 +104,8 @@ Grouped group_metadata(JsonObject metadata)
     // The decoder made keys unique, so a namespace and subtag meet twice only when a bare key
     // and a "General:" key name the same tag; only General needs an index of its subtags.
     std::unordered_map<std::string_view, std::size_t> general_index;
-    for (auto &[key, value] : metadata) {
+    for (std::size_t index = 0; index < metadata.size(); ++index) {
+        auto &[key, value] = metadata[index];
         if (is_skipped_key(key) || is_skipped_value(value))
             continue;
         const std::size_t colon = key.find(':');
@@ -112,10 +130,14 @@ Grouped group_metadata(JsonObject metadata)
             const auto [entry, added] = general_index.try_emplace(subtag, tags.size());
             if (!added) {
                 tags[entry->second].second = std::move(value);
+                if (detailed)
+                    grouped[last].details[entry->second] = std::move(details[index]);
                 continue;
             }
         }
         tags.push_back({ subtag, std::move(value) });
+        if (detailed)
+            grouped[last].details.push_back(std::move(details[index]));
     }
     return grouped;
 }
@@ -152,9 +174,10 @@ TreeRows ordered_rows(Grouped grouped)
         tags.reserve(ns.tags.size());
         unordered.clear();
         unordered.reserve(ns.tags.size());
-        for (const auto &[subtag, value] : ns.tags) {
+        for (std::size_t t = 0; t < ns.tags.size(); ++t) {
+            const auto &[subtag, value] = ns.tags[t];
             tags.push_back({ bytes_at(subtag, 0), bytes_at(subtag, 8), subtag, unordered.size() });
-            unordered.push_back({ text_from_utf8(subtag), value_text(value) });
+            unordered.push_back(row_of_tag(subtag, value, ns.details.empty() ? nullptr : &ns.details[t]));
         }
         std::sort(tags.begin(), tags.end());
 

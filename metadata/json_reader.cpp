@@ -212,7 +212,7 @@ private:
             place(JsonValue { JsonInteger { raw == "-0" ? std::string_view("0") : raw } });
             return true;
         }
-        place(JsonValue { double_from_json_number(raw) });
+        place(JsonValue { JsonDouble { double_from_json_number(raw), raw } });
         return true;
     }
 

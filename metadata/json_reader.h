@@ -23,13 +23,22 @@ struct JsonInteger {
     bool operator==(const JsonInteger &) const = default;
 };
 
+// Any other number: its value, and its text as written, by which ExifTool may name a file (a
+// SourceFile "1e5"). A huge exponent's text is as the decoder tamed it (see json_numbers.h).
+// Two are the same when their values are.
+struct JsonDouble {
+    double value = 0;
+    std::string_view text;
+    bool operator==(const JsonDouble &other) const { return value == other.value; }
+};
+
 using JsonArray = std::vector<JsonValue>;
 // Members stay in the order of the text; each key occurs once.
 using JsonObject = std::vector<JsonMember>;
 
 // One decoded JSON value. Strings and keys are UTF-8.
 struct JsonValue {
-    std::variant<std::nullptr_t, bool, JsonInteger, double, std::string_view, JsonArray, JsonObject> data;
+    std::variant<std::nullptr_t, bool, JsonInteger, JsonDouble, std::string_view, JsonArray, JsonObject> data;
 
     // Defined out of line: comparing members needs JsonMember complete.
     friend bool operator==(const JsonValue &a, const JsonValue &b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metadata/detailed_reply.h"
 #include "metadata/tree_rows.h"
 
 #include <QString>
@@ -34,23 +35,27 @@ struct ExtractionOutcome {
 // The error row: failure_prefix followed by `description`, kept on one line.
 [[nodiscard]] ExtractionOutcome failed_outcome(QStringView description);
 
-// What a reply with more than one object for one file name means. ExifTool for Windows, for
-// one, answers a name holding '*' or '?' with an object for each file that matches.
-enum class FurtherObjects {
-    Ignored, // the first object is the file's, as the viewer takes it
-    Refused, // a failure: the text would be that of one file among several, without a word
-};
-
-// Decodes ExifTool's reply to "-j" and turns it into an outcome. `error_line` is what ExifTool
-// said on standard error, if anything; it explains a reply that holds no JSON at all.
+// Decodes ExifTool's reply to "-j" (or, in the detailed form, "-l -H -j") and turns it into an
+// outcome, the reply's first object standing for the file. `error_line` is what ExifTool said on
+// standard error, if anything; it explains a reply that holds no JSON at all. A detailed reply
+// whose tags are not of that form fails.
 [[nodiscard]] ExtractionOutcome outcome_of_reply(
-    std::string_view reply, QStringView error_line = {}, FurtherObjects further = FurtherObjects::Ignored);
+    std::string_view reply, QStringView error_line = {}, ReplyForm form = ReplyForm::Plain);
+
+// outcome_of_reply for the one file that ExifTool was asked to read and names `source_file` in
+// its reply (source_file_name): the reply counts for that file only when it holds one object
+// whose SourceFile is that name, compared by its text. Otherwise the file fails, saying why: it
+// became a folder before ExifTool read it ("it changed while it was read: ExifTool read a
+// folder"), or the reply describes several files (ExifTool for Windows answers a name holding
+// '*' or '?' with an object for each file that matches), another file or none.
+[[nodiscard]] ExtractionOutcome outcome_of_file_reply(
+    std::string_view reply, QStringView error_line, std::string_view source_file, ReplyForm form = ReplyForm::Plain);
 
 // The outcome of each file of ExifTool's reply to "-j" for several files, as each file's reply
 // alone would give it: only when the reply is an array of exactly one object for each of
 // `source_files`, in their order, each naming its file as SourceFile, so that no file can take
 // another's text; otherwise nothing.
 [[nodiscard]] std::optional<std::vector<ExtractionOutcome>> outcomes_of_shared_reply(
-    std::string_view reply, const std::vector<std::string_view> &source_files);
+    std::string_view reply, const std::vector<std::string_view> &source_files, ReplyForm form = ReplyForm::Plain);
 
 } // namespace kestrova

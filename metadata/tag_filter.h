@@ -13,20 +13,24 @@ namespace kestrova {
 // The words of a find text, each of which a tag row must hold to be shown.
 class TagFilter {
 public:
-    // `text` split at white space; no word means no filter.
-    explicit TagFilter(QStringView text = {});
+    // `text` split at white space; no word means no filter. The view says which of a tag's texts
+    // a word may be found in besides its key and its value: its ID and its raw value, when shown.
+    explicit TagFilter(QStringView text = {}, const TagView &view = {});
 
     [[nodiscard]] bool is_on() const { return !words_.isEmpty(); }
     [[nodiscard]] const QStringList &words() const { return words_; }
+    [[nodiscard]] const TagView &view() const { return view_; }
 
     // Whether every word occurs, ignoring letter case as Qt compares, in the tag's key (`ns`, ':',
-    // `tag`) or in its value's text. A word never spans key and value.
-    [[nodiscard]] bool matches(QStringView ns, QStringView tag, QStringView value) const;
+    // its tag) or in its value, as the cell shows it or whole; with IDs in the view in its ID too,
+    // with raw values in its raw value, cut or whole. A word never spans two of these texts.
+    [[nodiscard]] bool matches(QStringView ns, const TagRow &tag) const;
 
 private:
     friend struct NamespaceKey;
     QStringList words_;
     std::vector<bool> ascii_; // per word: only ASCII characters
+    TagView view_;
 };
 
 // Which rows of a tree a filter leaves shown: a tag row when it matches; a namespace when at

@@ -151,7 +151,7 @@ struct NestedWriter {
     void operator()(std::nullptr_t) const { out += "None"; }
     void operator()(bool b) const { out += b ? "True" : "False"; }
     void operator()(const JsonInteger &integer) const { out += integer.digits; }
-    void operator()(double number) const { append_double(out, number); }
+    void operator()(const JsonDouble &number) const { append_double(out, number.value); }
     void operator()(std::string_view text) const { append_quoted(out, text); }
     void operator()(const JsonArray &array) const
     {
@@ -198,6 +198,35 @@ std::size_t cut_length(std::string_view text)
     return text.size();
 }
 
+// The number of UTF-16 units of the text's first `length` bytes (whole code points): one for each
+// code point, two for one beyond U+FFFF, whose UTF-8 has four bytes.
+qsizetype utf16_length(std::string_view text, std::size_t length)
+{
+    qsizetype units = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+void append_cut_marker(QString &text)
+{
+    text += QLatin1StringView(cut_marker.data(), static_cast<qsizetype>(cut_marker.size()));
+}
+
+// Integers and booleans, frequent in metadata, go without building a nested form first.
+QString text_of_other_value(const JsonValue &value)
+{
+    if (const auto *integer = std::get_if<JsonInteger>(&value.data))
+        return QString::fromLatin1(integer->digits.data(), static_cast<qsizetype>(integer->digits.size()));
+    if (const auto *flag = std::get_if<bool>(&value.data))
+        return *flag ? QStringLiteral("True") : QStringLiteral("False");
+    std::string nested;
+    append_nested(nested, value);
+    return text_from_utf8(nested);
+}
+
 } // namespace
 
 QString value_text(const JsonValue &value)
@@ -207,17 +236,28 @@ QString value_text(const JsonValue &value)
         if (length == text->size())
             return text_from_utf8(*text);
         QString cut = text_from_utf8(text->substr(0, length));
-        cut += QLatin1StringView(cut_marker.data(), static_cast<qsizetype>(cut_marker.size()));
+        append_cut_marker(cut);
         return cut;
     }
-    // Integers and booleans, frequent in metadata, go without building a nested form first.
-    if (const auto *integer = std::get_if<JsonInteger>(&value.data))
-        return QString::fromLatin1(integer->digits.data(), static_cast<qsizetype>(integer->digits.size()));
-    if (const auto *flag = std::get_if<bool>(&value.data))
-        return *flag ? QStringLiteral("True") : QStringLiteral("False");
-    std::string nested;
-    append_nested(nested, value);
-    return text_from_utf8(nested);
+    return text_of_other_value(value);
+}
+
+DisplayText display_text(const JsonValue &value)
+{
+    if (const auto *text = std::get_if<std::string_view>(&value.data)) {
+        const std::size_t length = cut_length(*text);
+        QString whole = text_from_utf8(*text);
+        if (length == text->size())
+            return { std::move(whole), {} };
+        // The cut from the whole text, which is decoded once.
+        const qsizetype kept = length == cut_limit ? qsizetype { cut_limit } : utf16_length(*text, length);
+        QString cut;
+        cut.reserve(kept + static_cast<qsizetype>(cut_marker.size()));
+        cut += QStringView(whole).first(kept);
+        append_cut_marker(cut);
+        return { std::move(cut), std::move(whole) };
+    }
+    return { text_of_other_value(value), {} };
 }
 
 } // namespace kestrova

@@ -18,4 +18,11 @@ inline constexpr std::string_view cut_marker = " ... [truncated]";
 // Texts must be valid UTF-8, as the decoder guarantees.
 [[nodiscard]] QString value_text(const JsonValue &value);
 
+// A value's display text as value_text gives it, and, where that is cut, the text uncut.
+struct DisplayText {
+    QString shown;
+    QString uncut; // null unless `shown` is cut
+};
+[[nodiscard]] DisplayText display_text(const JsonValue &value);
+
 } // namespace kestrova

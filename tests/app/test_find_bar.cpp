@@ -269,7 +269,7 @@ private slots:
         QTest::keySequence(shown.field(), QKeySequence::Open);
         QCOMPARE(
             visible_rows(shown.tree()), (QStringList { "+Composite", "  ISO = 400", "+EXIF", "  ExifIFD:ISO = 400" }));
-        QCOMPARE(shown.count(), QString("2 of 3 tags"));
+        QCOMPARE(shown.count(), QString("2 of 4 tags")); // and the SourceFile
         QCOMPARE(shown.field()->text(), QString("iso"));
 
         exiftool.set_reply("[]");
@@ -286,12 +286,14 @@ private slots:
     void the_filter_across_a_step() const
     {
         QTemporaryDir folder;
-        const auto add = [&](const char *name, const QByteArray &reply) {
+        // Each file's reply, naming the file.
+        const auto add = [&](const char *name, const QByteArray &tags) {
             QFile file(folder.filePath(name));
+            const QByteArray reply = "[{\"SourceFile\":\"" + QFile::encodeName(file.fileName()) + "\"," + tags + "}]";
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(reply) == reply.size());
         };
-        add("a.jpg", R"([{"File:FileType":"JPEG","EXIF:ExifIFD:ISO":100,"MakerNotes:Canon:Lens":"EF"}])");
-        add("b.jpg", R"([{"File:FileType":"JPEG","EXIF:ExifIFD:ISO":200,"MakerNotes:Canon:ISOSpeed":"Auto"}])");
+        add("a.jpg", R"("File:FileType":"JPEG","EXIF:ExifIFD:ISO":100,"MakerNotes:Canon:Lens":"EF")");
+        add("b.jpg", R"("File:FileType":"JPEG","EXIF:ExifIFD:ISO":200,"MakerNotes:Canon:ISOSpeed":"Auto")");
         StandInExifTool exiftool(R"(for argument; do file="$argument"; done; cat "$file")");
         Window shown("[]");
         shown.window.open_argument(folder.filePath("a.jpg"));

@@ -51,8 +51,11 @@ struct Folder {
             qFatal("the window did not become active");
     }
 
-    void add(const QString &name, const QByteArray &content) const
+    // A reply's first object names the file, as ExifTool's does.
+    void add(const QString &name, QByteArray content) const
     {
+        if (content.startsWith("[{"))
+            content.insert(2, "\"SourceFile\":\"" + QFile::encodeName(path(name)) + "\",");
         QFile file(path(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(name));
@@ -173,7 +176,7 @@ private slots:
         emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
         QCOMPARE(seen,
             (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Next File\tCtrl+Down",
-                "Previous File\tCtrl+Up" }));
+                "Previous File\tCtrl+Up", "Compare With…" }));
         QCOMPARE(folder.shown(), QString("b.jpg"));
     }
 

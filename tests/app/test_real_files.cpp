@@ -1,6 +1,7 @@
 // The window with the real ExifTool on awkward files and file names: every one ends in one of
 // the three outcomes, the label shows the path literally, and the file is left as it was.
 #include "app/exif_viewer_app.h"
+#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
 #include "window_parts.h"
 
@@ -166,13 +167,13 @@ private slots:
         QTest::newRow("truncated JPEG") << "truncated.jpg"
                                         << "truncated"
                                         << "  FileType = JPEG";
+        // ExifTool would read the files in it, none of them the one named.
         QTest::newRow("directory of photos") << "photos"
                                              << "directory"
-                                             << "  System:FileName = inside.jpg";
-        QTest::newRow("empty directory")
-            << "nothing"
-            << "empty directory"
-            << "Failed to extract metadata: ExifTool gave no reply (1 directories scanned)";
+                                             << "Failed to extract metadata: it is a folder, not a file";
+        QTest::newRow("empty directory") << "nothing"
+                                         << "empty directory"
+                                         << "Failed to extract metadata: it is a folder, not a file";
         // ExifTool 13 would wait on its own output until the time limit, with the window frozen.
         QTest::newRow("link to standard output")
             << "to stdout.jpg"
@@ -260,6 +261,33 @@ private slots:
         QCOMPARE(shown.value(0), QString("Failed to extract metadata: Error opening file"));
         QCOMPARE(shown.value(1), QString("File"));
         QVERIFY2(shown.contains("  System:FileName = secret.jpg"), qPrintable(shown.join('\n')));
+    }
+
+    // A step to a file that becomes a folder of two photos before ExifTool reads it: the label
+    // names the file, and the tree says what happened rather than showing a photo of the folder.
+    // A stand-in first on PATH makes the folder and hands over to the real ExifTool.
+    void a_file_that_becomes_a_folder()
+    {
+        QTemporaryDir folder;
+        for (const char *name : { "a.jpg", "b.jpg" })
+            write(folder.filePath(name), jpeg_bytes());
+        const QString real = QStandardPaths::findExecutable("exiftool");
+        QVERIFY(!real.isEmpty());
+        const QByteArray photo = QFile::encodeName(folder.filePath("a.jpg"));
+        const StandInExifTool exiftool("for last; do :; done\n"
+                                       "case $last in *b.jpg) rm \"$last\"; mkdir \"$last\"\n"
+                                       "    cp '"
+            + photo + "' \"$last/x.jpg\"; cp '" + photo
+            + "' \"$last/y.jpg\";; esac\n"
+              "exec '"
+            + QFile::encodeName(real) + "' \"$@\"");
+        ExifViewerApp window;
+        window.open_argument(folder.filePath("a.jpg"));
+        QVERIFY(picture(result_tree(window)).contains("  System:FileName = a.jpg"));
+        window.step_file(FolderStep::Next);
+        QCOMPARE(file_label(window)->text(), "Selected File: " + folder.filePath("b.jpg"));
+        QCOMPARE(picture(result_tree(window)),
+            QStringList { "Failed to extract metadata: it changed while it was read: ExifTool read a folder" });
     }
 
     // ExifTool's error for a file it read in part comes first, whichever part of ExifTool gave

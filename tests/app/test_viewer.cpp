@@ -73,7 +73,7 @@ void post_space_key(QWidget *button)
 
 // ExifTool answers at once, but for b.jpg, on which it holds on (beside a child of its own, whose
 // process id it writes to `child`) until the file `go` is there, having written `working`; the
-// files' replies tell them apart. It writes `runs` a line for each run.
+// files' replies tell them apart, each naming its file. It writes `runs` a line for each run.
 const QByteArray holding_on_b = R"(echo ran >> "$here/runs"
     for argument; do file=$argument; done
     case $file in
@@ -81,9 +81,12 @@ const QByteArray holding_on_b = R"(echo ran >> "$here/runs"
         sleep 600 & echo $! > "$here/child"
         echo > "$here/working"
         while [ ! -e "$here/go" ]; do sleep 0.01; done
-        echo '[{"File:FileType":"PNG"}]' ;;
-    *) echo '[{"File:FileType":"JPEG"}]' ;;
+        printf '[{"SourceFile":"%s","File:FileType":"PNG"}]' "$file" ;;
+    *) printf '[{"SourceFile":"%s","File:FileType":"JPEG"}]' "$file" ;;
     esac)";
+
+// b.jpg's rows as holding_on_b gives them.
+const QStringList b_rows { "File", "  FileType = PNG", "General", "  SourceFile = /p/b.jpg" };
 
 // A shown and active window that has read /p/a.jpg with `exiftool`; `open` reads another file as
 // if it had been chosen in the dialog, and returns once ExifTool has answered.
@@ -280,7 +283,7 @@ private slots:
     void choosing_a_file() const
     {
         const StandInExifTool exiftool;
-        exiftool.set_reply(photo_reply);
+        exiftool.set_reply(QByteArray(photo_reply).replace("/p/a.jpg", "/p/<b>a</b>.jpg"));
         ExifViewerApp window;
         QString caption, directory = "unset", filter, selected = "unset";
         QWidget *parent = nullptr;
@@ -317,8 +320,8 @@ private slots:
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(result_tree(window)),
             (QStringList { "File", "  FileType = JPEG", "  System:FileName = a.jpg", "Composite",
-                "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General", "  SourceFile = /p/a.jpg",
-                "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
+                "  GPSPosition = 52 deg N", "EXIF", "  GPS:GPSLatitude = 52 deg", "General",
+                "  SourceFile = /p/<b>a</b>.jpg", "XMP", "  XMP-dc:Subject = ['x', 'y']" }));
         for (int i = 0; i < result_tree(window)->topLevelItemCount(); ++i)
             QVERIFY(!result_tree(window)->topLevelItem(i)->isExpanded());
 
@@ -326,7 +329,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
             QString(
                 "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
-                "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/a.jpg\n\n"
+                "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/<b>a</b>.jpg\n\n"
                 "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
     }
 
@@ -381,16 +384,26 @@ private slots:
                                      << "--- No metadata found. ---\n";
         QTest::newRow("error") << QByteArray("") << QStringList { "Failed to extract metadata: ExifTool gave no reply" }
                                << "--- Failed to extract metadata: ExifTool gave no reply ---\n";
-        QTest::newRow("ExifTool's error, then what it read")
-            << QByteArray(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a","File:FileType":"GIF"}])")
-            << QStringList { "Failed to extract metadata: File format error", "File", "  FileType = GIF", "GIF",
-                   "  GIFVersion = 89a" }
-            << "--- Failed to extract metadata: File format error ---\n\n--- File ---\nFileType: GIF\n\n"
-               "--- GIF ---\nGIFVersion: 89a\n";
-        QTest::newRow("nothing to show") << QByteArray("[{\"Directory\":\"/p\"}]") << QStringList {} << "";
+        QTest::newRow("ExifTool's error, then what it read") << QByteArray(
+            R"([{"SourceFile":"/p/a.jpg","ExifTool:Error":"File format error","GIF:GIFVersion":"89a","File:FileType":"GIF"}])")
+                                                             << QStringList { "Failed to extract metadata: File format "
+                                                                              "error",
+                                                                    "File", "  FileType = GIF", "General",
+                                                                    "  SourceFile = /p/a.jpg", "GIF",
+                                                                    "  GIFVersion = 89a" }
+                                                             << "--- Failed to extract metadata: File format error "
+                                                                "---\n\n--- File ---\nFileType: GIF\n\n"
+                                                                "--- General ---\nSourceFile: /p/a.jpg\n\n--- GIF "
+                                                                "---\nGIFVersion: 89a\n";
+        // Only a reply that names the file counts for it.
+        QTest::newRow("a reply for another file")
+            << QByteArray(R"([{"SourceFile":"/p/b.jpg","Directory":"/p"}])")
+            << QStringList { "Failed to extract metadata: ExifTool's reply names another file" }
+            << "--- Failed to extract metadata: ExifTool's reply names another file ---\n";
         QTest::newRow("line feeds in a value")
-            << QByteArray(R"([{"XMP:Description":"one\ntwo"}])") << QStringList { "XMP", "  Description = one\ntwo" }
-            << "--- XMP ---\nDescription: one\ntwo\n";
+            << QByteArray(R"([{"SourceFile":"/p/a.jpg","XMP:Description":"one\ntwo"}])")
+            << QStringList { "General", "  SourceFile = /p/a.jpg", "XMP", "  Description = one\ntwo" }
+            << "--- General ---\nSourceFile: /p/a.jpg\n\n--- XMP ---\nDescription: one\ntwo\n";
     }
     void outcomes_and_their_clipboard_text() const
     {
@@ -490,6 +503,7 @@ private slots:
             QFile(go).open(QIODevice::WriteOnly);
         });
         meanwhile.start(10);
+        exiftool.set_reply(QByteArray(photo_reply).replace("/p/a.jpg", "/p/b.jpg"));
         window.select_file();
         QCOMPARE(label, QString("Selected File: /p/b.jpg"));
         QCOMPARE(rows, 0);
@@ -515,8 +529,8 @@ private slots:
         PaintWatch watch(shown.window, [&] {
             painted << file_label(shown.window)->text() + " over " + picture(result_tree(shown.window)).join(", ");
         });
-        const QString before = "Selected File: /p/a.jpg over File,   FileType = JPEG";
-        const QString after = "Selected File: /p/b.jpg over File,   FileType = PNG";
+        const QString before = "Selected File: /p/a.jpg over File,   FileType = JPEG, General,   SourceFile = /p/a.jpg";
+        const QString after = "Selected File: /p/b.jpg over File,   FileType = PNG, General,   SourceFile = /p/b.jpg";
         QStringList meanwhile_painted;
         std::optional<Qt::CursorShape> cursor;
         const auto meanwhile = when(exiftool, [&] {
@@ -579,7 +593,7 @@ private slots:
             QVERIFY(process_ended(exiftool.file("child")));
         } else {
             QCOMPARE(note, QString());
-            QCOMPARE(picture(result_tree(shown.window)), (QStringList { "File", "  FileType = PNG" }));
+            QCOMPARE(picture(result_tree(shown.window)), b_rows);
         }
     }
 
@@ -664,10 +678,11 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
         QCOMPARE(exiftool.file("runs"), QByteArray("ran\nran\n"));
         QVERIFY(shown.window.findChild<QWidget *>("find_bar")->isHidden());
-        QCOMPARE(picture(tree), (QStringList { "File", "  FileType = PNG" }));
+        QCOMPARE(picture(tree), b_rows);
         // Afterwards the window works as before.
         shown.window.findChild<QPushButton *>("copy_button")->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("--- File ---\nFileType: PNG\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QString("--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: /p/b.jpg\n"));
     }
 
     void the_window_destroyed_while_exiftool_works_data() const

@@ -29,7 +29,8 @@ using namespace kestrova;
 
 namespace {
 
-const char *photo_reply = R"([{"SourceFile":"/p/a.jpg","File:FileType":"JPEG","File:System:FileName":"a.jpg",
+// (The stand-in names the file asked for as its SourceFile.)
+const char *photo_reply = R"([{"File:FileType":"JPEG","File:System:FileName":"a.jpg",
     "EXIF:GPS:GPSLatitude":"52 deg","XMP:XMP-dc:Title":"one\ntwo"}])";
 
 // The window, shown and active (keys reach only an active window), with `reply` for every file.
@@ -124,7 +125,7 @@ private slots:
         const QByteArray read_in_part(R"([{"ExifTool:Error":"File format error","GIF:GIFVersion":"89a"}])");
         QTest::newRow("an error with what was read") << read_in_part << 0 << -1 << "result_tree"
                                                      << "Failed to extract metadata: File format error";
-        QTest::newRow("a namespace after an error") << read_in_part << 1 << -1 << "result_tree"
+        QTest::newRow("a namespace after an error") << read_in_part << 2 << -1 << "result_tree"
                                                     << "--- GIF ---\nGIFVersion: 89a\n";
     }
     void copy_one_row() const
@@ -173,7 +174,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        const QStringList steps { "Find…", "Next File", "Previous File" };
+        const QStringList steps { "Find…", "Next File", "Previous File", "Compare With…" };
         QTest::newRow("a tag, Copy Value")
             << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
             << "one\ntwo";
@@ -221,7 +222,7 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = menu_texts(*menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File" }));
+        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File", "Compare With…" }));
     }
 
     void keys_work_from_every_widget_data() const
@@ -426,12 +427,13 @@ private slots:
             = QAccessible::queryAccessibleInterface(result_tree(shown.window))->tableInterface();
         QVERIFY(table != nullptr);
         const auto cell = [&](int row, int column) { return table->cellAt(row, column); };
-        QCOMPARE(cell(0, 0)->text(QAccessible::Name), QString("XMP"));
-        QCOMPARE(cell(1, 0)->text(QAccessible::Name), QString("Long"));
-        QCOMPARE(cell(1, 1)->text(QAccessible::Name).size(), 2001); // as much as the cell shows, and "…"
-        QCOMPARE(cell(2, 0)->text(QAccessible::Name), QString("Title"));
-        QCOMPARE(cell(2, 0)->text(QAccessible::Description), QString("one\ntwo"));
-        QCOMPARE(cell(2, 1)->text(QAccessible::Name), QString("one\ntwo"));
+        // (after General and its SourceFile)
+        QCOMPARE(cell(2, 0)->text(QAccessible::Name), QString("XMP"));
+        QCOMPARE(cell(3, 0)->text(QAccessible::Name), QString("Long"));
+        QCOMPARE(cell(3, 1)->text(QAccessible::Name).size(), 2001); // as much as the cell shows, and "…"
+        QCOMPARE(cell(4, 0)->text(QAccessible::Name), QString("Title"));
+        QCOMPARE(cell(4, 0)->text(QAccessible::Description), QString("one\ntwo"));
+        QCOMPARE(cell(4, 1)->text(QAccessible::Name), QString("one\ntwo"));
     }
 
     void fitting_size_data() const

@@ -26,9 +26,26 @@ QByteArray no_reply_for_none()
 )" + reply_with_path();
 }
 
-QByteArray comment_with_controls() { return R"(printf '[{"Comment":"\\u001b]0;x\\u0007\\r\\t\\u009b"}]\n')"; }
+namespace {
 
-QByteArray error_with_controls() { return R"(printf '[{"ExifTool:Error":"\\u001b[2J"}]\n')"; }
+// The file asked for, the last argument, as the JSON text of a SourceFile, its escape and bell
+// characters escaped.
+constexpr char source_file[] = R"sh(for last; do :; done
+source_file=$(printf '%s' "$last" | sed -e 's/[\\"]/\\&/g' -e 's/\x1b/\\u001b/g' -e 's/\x07/\\u0007/g')
+)sh";
+
+} // namespace
+
+QByteArray comment_with_controls()
+{
+    return source_file
+        + QByteArray(R"(printf '[{"SourceFile":"%s","Comment":"\\u001b]0;x\\u0007\\r\\t\\u009b"}]\n' "$source_file")");
+}
+
+QByteArray error_with_controls()
+{
+    return source_file + QByteArray(R"(printf '[{"SourceFile":"%s","ExifTool:Error":"\\u001b[2J"}]\n' "$source_file")");
+}
 
 QByteArray an_object_for_each_path()
 {

@@ -2,10 +2,13 @@
 #include "cli/dump.h"
 #include "cli/dump_scheduler.h"
 #include "cli/file_source.h"
+#include "cli/progress_line.h"
 #include "dump_answers.h"
+#include "exiftool/exiftool_path.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
 #include "metadata/clipboard_text.h"
+#include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"
 
 #include <QBuffer>
@@ -189,6 +192,17 @@ private slots:
         QTest::newRow("--find, the last one")
             << QByteArrayList { "--find=x", "--find", "", "a" } << finding("", { "a" });
         QTest::newRow("--find last") << QByteArrayList { "a", "--find" } << usage("option '--find' needs a text");
+        const auto viewing = [&](TagView view, QByteArrayList files) {
+            CommandLine line = dump(std::move(files));
+            line.view = view;
+            return line;
+        };
+        QTest::newRow("--whole") << QByteArrayList { "--whole", "a" } << viewing({ true, false, false }, { "a" });
+        QTest::newRow("--ids and --raw anywhere, twice")
+            << QByteArrayList { "a", "--raw", "b", "--ids", "--raw" } << viewing({ false, true, true }, { "a", "b" });
+        QTest::newRow("--ids after -- is a file") << QByteArrayList { "--", "--ids" } << dump({ "--ids" });
+        QTest::newRow("--raw=x") << QByteArrayList { "--raw=x", "a" } << usage("unknown option '--raw=x'");
+        QTest::newRow("--id is none") << QByteArrayList { "--id", "a" } << usage("unknown option '--id'");
         const auto comparing = [&](QByteArray other, QByteArrayList files, bool all = false) {
             CommandLine line = dump(std::move(files));
             line.compare = std::move(other);
@@ -206,6 +220,9 @@ private slots:
                                         << usage("option '--compare' needs a file");
         QTest::newRow("--compare with an empty name")
             << QByteArrayList { "--compare=", "b.jpg" } << usage("option '--compare' needs a file");
+        CommandLine quiet_run = dump({ "a" });
+        quiet_run.progress = false;
+        QTest::newRow("--no-progress") << QByteArrayList { "a", "--no-progress" } << quiet_run;
         QTest::newRow("--all alone") << QByteArrayList { "--all", "b.jpg" }
                                      << usage("option '--all' goes with '--compare'");
         QTest::newRow("-- ends the options")
@@ -374,6 +391,52 @@ private slots:
         QCOMPARE(source.next(), std::nullopt);
     }
 
+    // How many files there are as far as the source knows: each argument not reached yet
+    // counts once, a folder's names of the types read once it is listed, and each file given.
+    void files_found_so_far() const
+    {
+        QTemporaryDir dir;
+        const QDir top(dir.path());
+        QVERIFY(top.mkpath("one") && top.mkpath("two/sub.jpg"));
+        for (const char *name : { "one/a.jpg", "one/b.jpg", "one/c.unknown", "two/e.jpg", "two/sub.jpg/f.jpg" })
+            write_file(top.filePath(name), "x\n");
+        FileSource source(
+            { "named.jpg", QFile::encodeName(top.filePath("one")), QFile::encodeName(top.filePath("two")) }, false,
+            { "JPG" });
+        QCOMPARE(source.found(), std::size_t(3));
+        QVERIFY(source.next());
+        QCOMPARE(source.found(), std::size_t(3));
+        QVERIFY(source.next()); // "one" listed: its two photos stand in for it
+        QCOMPARE(source.found(), std::size_t(4));
+        QVERIFY(source.next());
+        QCOMPARE(source.found(), std::size_t(4));
+        QVERIFY(source.next());
+        QVERIFY(!source.next());
+        QCOMPARE(source.found(), std::size_t(4)); // two/sub.jpg, a folder, counts no more
+    }
+
+    void progress_text_data() const
+    {
+        QTest::addColumn<std::size_t>("done");
+        QTest::addColumn<std::size_t>("found");
+        QTest::addColumn<std::size_t>("failed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << std::size_t(2310) << std::size_t(10000) << std::size_t(3)
+                                   << "2,310 of 10,000 files, 3 failed";
+        QTest::newRow("none failed") << std::size_t(0) << std::size_t(12) << std::size_t(0) << "0 of 12 files";
+        QTest::newRow("one file") << std::size_t(1) << std::size_t(1) << std::size_t(1) << "1 of 1 file, 1 failed";
+        QTest::newRow("millions") << std::size_t(1234567) << std::size_t(1234568) << std::size_t(1000)
+                                  << "1,234,567 of 1,234,568 files, 1,000 failed";
+    }
+    void progress_text() const
+    {
+        QFETCH(std::size_t, done);
+        QFETCH(std::size_t, found);
+        QFETCH(std::size_t, failed);
+        QFETCH(QString, text);
+        QCOMPARE(kestrova::progress_text(done, found, failed), text);
+    }
+
     void terminal_safe_data() const
     {
         QTest::addColumn<QString>("text");
@@ -403,7 +466,8 @@ private slots:
         QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out, a);
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
         QCOMPARE(dump(exiftool.program(), { "a.jpg", "b.jpg" }).out, "==> a.jpg <==\n" + a + "\n==> b.jpg <==\n" + b);
-        QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
+        QCOMPARE(exiftool.received_arguments(),
+            (QStringList { "-config", fresh_state_config().value(), "-stay_open", "True", "-@", "-" }));
         QCOMPARE(dump(exiftool.program(), { "-q", "a.jpg", "b.jpg" }).out, a + b);
     }
 
@@ -634,9 +698,10 @@ private slots:
             << QByteArray("kestrova-dump: .: it is a folder, and --compare takes one file\n");
         QTest::newRow("a usage error: 2") << QByteArrayList { "--all", "a.jpg" } << QByteArray() << 2
                                           << QByteArray("kestrova-dump: option '--all' goes with '--compare'\nusage: "
-                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] "
-                                                        "[--version] [--] FILE...\n       kestrova-dump --compare "
-                                                        "OTHER [--all] [OPTION...] [--] FILE...\n");
+                                                        "kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] "
+                                                        "[--ids] [--raw]\n                     [--no-progress] "
+                                                        "[--help] [--version] [--] FILE...\n       kestrova-dump "
+                                                        "--compare OTHER [--all] [OPTION...] [--] FILE...\n");
     }
     void comparison_and_its_exit_status() const
     {
@@ -726,10 +791,11 @@ private slots:
     {
         const StandInExifTool exiftool(stay_open_body(comment_with_controls()));
         QCOMPARE(dump(exiftool.program(), { "\x1b[2Ja.jpg", "b" }, { true, false }).out,
-            "==> ?[2Ja.jpg <==\n--- General ---\nComment: ?]0;x??\t?\n\n==> b <==\n--- General ---\nComment: "
-            "?]0;x??\t?\n");
+            "==> ?[2Ja.jpg <==\n--- General ---\nComment: ?]0;x??\t?\nSourceFile: ./?[2Ja.jpg\n\n==> b <==\n--- "
+            "General "
+            "---\nComment: ?]0;x??\t?\nSourceFile: b\n");
         QCOMPARE(dump(exiftool.program(), { "a.jpg" }).out,
-            QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\n").toUtf8());
+            QString("--- General ---\nComment: \x1b]0;x\x07\r\t\u009b\nSourceFile: a.jpg\n").toUtf8());
         const StandInExifTool failing(stay_open_body(error_with_controls()));
         QCOMPARE(
             dump(failing.program(), { "a\x07.jpg" }, { false, true }).err, QByteArray("kestrova-dump: a?.jpg: ?[2J\n"));
@@ -765,8 +831,9 @@ private slots:
                 while [ "$(grep -cx -- -- "$here/commands")" != "$sent" ]; do
                     sent=$(grep -cx -- -- "$here/commands"); sleep 0.5
                 done
-                echo "$sent" > "$here/sent"; echo '[{"A":"slow"}]';;
-            *) head -c 4000000 /dev/zero | tr '\0' ' '; echo '[{"A":"big"}]';;
+                echo "$sent" > "$here/sent"; echo '[{"SourceFile":"slow.jpg","A":"slow"}]';;
+            *) for last; do :; done
+                head -c 4000000 /dev/zero | tr '\0' ' '; printf '[{"SourceFile":"%s","A":"big"}]\n' "$last";;
             esac)sh"));
         QByteArrayList names { "slow.jpg" };
         for (int i = 1; i < 40; ++i)
@@ -779,8 +846,8 @@ private slots:
             return true;
         }));
         QCOMPARE(delivered.size(), names.size());
-        QCOMPARE(delivered.front(), "slow.jpg: --- General ---\nA: slow\n");
-        QCOMPARE(delivered.back(), "39.jpg: --- General ---\nA: big\n");
+        QCOMPARE(delivered.front(), "slow.jpg: --- General ---\nA: slow\nSourceFile: slow.jpg\n");
+        QCOMPARE(delivered.back(), "39.jpg: --- General ---\nA: big\nSourceFile: 39.jpg\n");
         // The slow file and the two waiting behind it, 8 outcomes waiting, and at most three
         // commands in the other ExifTool's stream.
         QVERIFY2(exiftool.file("sent").trimmed().toInt() <= 14, exiftool.file("sent").constData());
@@ -907,22 +974,32 @@ private slots:
         else if (odd == "dies")
             QVERIFY2(odd_text.contains("Failed to extract metadata: "), odd_text.constData());
         else if (odd == "renamed")
-            QVERIFY2(odd_text.endsWith("SourceFile: another.jpg\n"), odd_text.constData());
+            QVERIFY2(odd_text.endsWith("Failed to extract metadata: ExifTool's reply names another file ---\n"),
+                odd_text.constData());
     }
 
     // With the real ExifTool, files share commands, and each prints byte for byte what one
     // ExifTool for the file alone gives: files it cannot read, one named twice, a link, and
     // among them files that may not share a command (a missing one, a name with a line feed,
     // a folder's name), alone or side by side.
+    // With IDs and raw values (-l -H) as well, values whole or not.
     void files_share_commands_of_the_real_exiftool_data() const
     {
         QTest::addColumn<QByteArray>("jobs");
-        QTest::newRow("one ExifTool") << QByteArray("1");
-        QTest::newRow("two side by side") << QByteArray("2");
+        QTest::addColumn<QByteArrayList>("views");
+        QTest::newRow("one ExifTool") << QByteArray("1") << QByteArrayList {};
+        QTest::newRow("two side by side") << QByteArray("2") << QByteArrayList {};
+        QTest::newRow("one ExifTool, IDs and raw values") << QByteArray("1") << QByteArrayList { "--ids", "--raw" };
+        QTest::newRow("two side by side, raw values, whole")
+            << QByteArray("2") << QByteArrayList { "--raw", "--whole" };
+        QTest::newRow("two side by side, whole values alone: no -l -H")
+            << QByteArray("2") << QByteArrayList { "--whole" };
     }
     void files_share_commands_of_the_real_exiftool() const
     {
         QFETCH(QByteArray, jobs);
+        QFETCH(QByteArrayList, views);
+        const TagView view { views.contains("--whole"), views.contains("--ids"), views.contains("--raw") };
         const QString real = QStandardPaths::findExecutable("exiftool");
         QVERIFY(!real.isEmpty());
         // The real one, its command stream kept in the file `stream`.
@@ -930,6 +1007,9 @@ private slots:
             "tee -a \"$here/stream\" | exec '" + QFile::encodeName(real).replace("'", "'\\''") + "' \"$@\"");
         QTemporaryDir dir;
         run("convert", { "-size", "64x48", "gradient:navy-cyan", dir.filePath("photo.jpg") });
+        run(real,
+            { "-q", "-overwrite_original", "-Orientation#=6", "-XMP-dc:Description=" + QString(300, 'k'),
+                dir.filePath("photo.jpg") });
         run("convert", { "-size", "16x16", "xc:red", dir.filePath("image.png") });
         run("convert", { "-size", "16x16", "xc:blue", dir.filePath("cut.gif") });
         QFile gif(dir.filePath("cut.gif"));
@@ -944,7 +1024,7 @@ private slots:
         const QStringList names { "notes.txt", "photo.jpg", "image.png", "cut.gif", "empty.dat", "random.bin",
             "missing.jpg", "notes.txt", "link.jpg", "line\nfeed.txt", "photo.jpg", "folder", "image.png", "notes.txt",
             "empty.dat", "photo.jpg", "image.png" };
-        QByteArrayList arguments { "-q", "--jobs", jobs };
+        QByteArrayList arguments = QByteArrayList { "-q", "--jobs", jobs } + views;
         for (const QString &name : names) {
             settle_access_time(dir.filePath(name));
             arguments << QFile::encodeName(dir.filePath(name));
@@ -952,16 +1032,59 @@ private slots:
         QByteArray expected;
         for (const QString &name : names)
             if (name != "folder")
-                expected += clipboard_text(run_extraction(real, QFile::encodeName(dir.filePath(name))).rows).toUtf8();
+                expected += clipboard_text(
+                    run_extraction(real, QFile::encodeName(dir.filePath(name)), {}, reply_form_for(view)).rows, view)
+                                .toUtf8();
         const Dump together = dump(exiftool.program(), arguments);
         QCOMPARE(together.status, 1); // cut.gif, empty.dat, random.bin and missing.jpg
         QCOMPARE(together.out, expected); // the empty folder prints nothing
+        QCOMPARE(together.out.contains("IFD0:Orientation [0x0112]: Rotate 90 CW\n"), view.ids);
+        QCOMPARE(together.out.contains("IFD0:Orientation#: 6\n"), view.raw_values);
+        QCOMPARE(together.out.contains("XMP-dc:Description: " + QByteArray(300, 'k') + '\n'), view.whole_values);
+        // -l -H after the common arguments, before -j, only with a view that needs them.
+        QCOMPARE(exiftool.file("stream").contains("largefilesupport=1\n-l\n-H\n-q\n-j\n"), view.ids || view.raw_values);
+        QCOMPARE(exiftool.file("stream").contains("\n-l\n"), view.ids || view.raw_values);
         // Some command held two files, one line after the other.
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         const QList<QByteArray> lines = exiftool.file("stream").split('\n');
         const auto shared = std::adjacent_find(lines.begin(), lines.end(),
             [&](const QByteArray &a, const QByteArray &b) { return a.startsWith(folder) && b.startsWith(folder); });
         QVERIFY2(shared != lines.end(), exiftool.file("stream").constData());
+    }
+
+    // Names that ExifTool 12 writes in SourceFile as a JSON number or literal share commands as
+    // any other: none goes again alone, and each prints what one ExifTool for it alone gives.
+    void names_written_as_numbers_share_commands() const
+    {
+        const QString real = QStandardPaths::findExecutable("exiftool");
+        QVERIFY(!real.isEmpty());
+        const StandInExifTool exiftool(
+            "tee -a \"$here/stream\" | exec '" + QFile::encodeName(real).replace("'", "'\\''") + "' \"$@\"");
+        QTemporaryDir dir;
+        const ScopedCurrentDir in_dir(dir.path());
+        const QByteArrayList odd { "12", "1e5", "1.50", "0", "True", "false", "TRUE", "null" };
+        QByteArrayList names = QByteArrayList { "first.txt" } + odd;
+        for (int i = 0; i < 16; ++i)
+            names << "after" + QByteArray::number(i) + ".txt";
+        QByteArrayList arguments { "-q", "--jobs", "1" };
+        QByteArray expected;
+        for (const QByteArray &name : names) {
+            write_file(name, "field notes\n");
+            settle_access_time(name);
+            arguments << name;
+        }
+        for (const QByteArray &name : names)
+            expected += clipboard_text(run_extraction(real, name).rows).toUtf8();
+        const Dump together = dump(exiftool.program(), arguments);
+        QCOMPARE(together.out, expected);
+        QCOMPARE(together.status, 0);
+        // Each in a command with another file, and in no other.
+        const QList<QByteArray> lines = exiftool.file("stream").split('\n');
+        for (const QByteArray &name : odd) {
+            QVERIFY2(lines.count(name) == 1, name.constData());
+            const qsizetype line = lines.indexOf(name);
+            QVERIFY2(names.contains(lines[line - 1]) || names.contains(lines[line + 1]), name.constData());
+        }
     }
 
     // The stay-open run prints for each file byte for byte what one ExifTool per file gives.

@@ -7,6 +7,7 @@ using namespace kestrova;
 Q_DECLARE_METATYPE(kestrova::TreeRows)
 Q_DECLARE_METATYPE(kestrova::ExtractionOutcome)
 Q_DECLARE_METATYPE(kestrova::RowPlace)
+Q_DECLARE_METATYPE(kestrova::TagView)
 
 class TestClipboardText : public QObject {
     Q_OBJECT
@@ -43,7 +44,77 @@ private slots:
     void lines() const
     {
         QCOMPARE(heading_line(u"GPS"), QString("--- GPS ---"));
-        QCOMPARE(tag_line(u"GPSLatitude", u"52 deg"), QString("GPSLatitude: 52 deg"));
+        QCOMPARE(tag_lines(TagRow { "GPSLatitude", "52 deg" }), QString("GPSLatitude: 52 deg"));
+    }
+
+    // The text in each view: IDs after the tags, raw values on lines of their own, values whole;
+    // all off, the plain text. Status rows and tags without an ID or a raw value stay as they are.
+    void views_data() const
+    {
+        const QString cut = QString(200, 'k') + " ... [truncated]";
+        const TagRow colour_space = tag_row("ExifIFD:ColorSpace", "sRGB", { {}, "0xa001", "1", {} });
+        const TagRow make = tag_row("IFD0:Make", "Kestrova", { {}, "0x010f", {}, {} });
+        const TagRow caption
+            = tag_row("XMP-dc:Description", cut, { QString(419, 'k'), "description", "two\nlines", {} });
+        const TagRow position
+            = tag_row("GPSPosition", "43 deg 47' 8.14\" N", { {}, "GPSPosition", cut, QString(300, 'k') });
+        const TreeRows rows { { "Failed to extract metadata: File format error", {} },
+            { "EXIF", { colour_space, make } }, { "Composite", { position } },
+            { "General", { { "SourceFile", "a.jpg" } } }, { "XMP", { caption } } };
+        const QString error = "--- Failed to extract metadata: File format error ---\n\n";
+        QTest::addColumn<TreeRows>("rows");
+        QTest::addColumn<TagView>("view");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << rows << TagView {}
+                               << error
+                + "--- EXIF ---\nExifIFD:ColorSpace: sRGB\nIFD0:Make: Kestrova\n\n--- Composite ---\nGPSPosition: 43 "
+                  "deg 47' 8.14\" N\n\n--- General ---\nSourceFile: a.jpg\n\n--- XMP ---\nXMP-dc:Description: "
+                + cut + "\n";
+        QTest::newRow("IDs") << rows << TagView { false, true, false }
+                             << error
+                + "--- EXIF ---\nExifIFD:ColorSpace [0xa001]: sRGB\nIFD0:Make [0x010f]: Kestrova\n\n--- Composite "
+                  "---\nGPSPosition [GPSPosition]: 43 deg 47' 8.14\" N\n\n--- General ---\nSourceFile: a.jpg\n\n--- "
+                  "XMP ---\nXMP-dc:Description [description]: "
+                + cut + "\n";
+        QTest::newRow("raw values") << rows << TagView { false, false, true }
+                                    << error
+                + "--- EXIF ---\nExifIFD:ColorSpace: sRGB\nExifIFD:ColorSpace#: 1\nIFD0:Make: Kestrova\n\n--- "
+                  "Composite ---\nGPSPosition: 43 deg 47' 8.14\" N\nGPSPosition#: "
+                + cut + "\n\n--- General ---\nSourceFile: a.jpg\n\n--- XMP ---\nXMP-dc:Description: " + cut
+                + "\nXMP-dc:Description#: two\nlines\n";
+        QTest::newRow("whole values") << rows << TagView { true, false, false }
+                                      << error
+                + "--- EXIF ---\nExifIFD:ColorSpace: sRGB\nIFD0:Make: Kestrova\n\n--- Composite ---\nGPSPosition: 43 "
+                  "deg 47' 8.14\" N\n\n--- General ---\nSourceFile: a.jpg\n\n--- XMP ---\nXMP-dc:Description: "
+                + QString(419, 'k') + "\n";
+        QTest::newRow("all three") << rows << TagView { true, true, true }
+                                   << error
+                + "--- EXIF ---\nExifIFD:ColorSpace [0xa001]: sRGB\nExifIFD:ColorSpace#: 1\nIFD0:Make [0x010f]: "
+                  "Kestrova\n\n--- Composite ---\nGPSPosition [GPSPosition]: 43 deg 47' 8.14\" N\nGPSPosition#: "
+                + QString(300, 'k')
+                + "\n\n--- General ---\nSourceFile: a.jpg\n\n--- XMP ---\nXMP-dc:Description "
+                  "[description]: "
+                + QString(419, 'k') + "\nXMP-dc:Description#: two\nlines\n";
+    }
+    void views() const
+    {
+        QFETCH(TreeRows, rows);
+        QFETCH(TagView, view);
+        QFETCH(QString, expected);
+        QCOMPARE(clipboard_text(rows, view), expected);
+        // Each row copied alone is its part of the whole text.
+        const ExtractionOutcome outcome { ExtractionOutcome::Kind::Failed, rows, "File format error" };
+        QString joined;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const QString block = row_text(outcome, { r, {} }, view);
+            joined += (r == 0 ? "" : "\n") + (rows[r].children.empty() ? heading_line(block) + '\n' : block);
+            QString lines;
+            for (std::size_t t = 0; t < rows[r].children.size(); ++t)
+                lines += row_text(outcome, { r, t }, view) + '\n';
+            if (!rows[r].children.empty())
+                QCOMPARE(heading_line(rows[r].text) + '\n' + lines, block);
+        }
+        QCOMPARE(joined, expected);
     }
 
     // One row copied: a namespace as its block stands in the whole text, a tag as its line, a

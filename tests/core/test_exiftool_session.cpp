@@ -1,3 +1,4 @@
+#include "exiftool/exiftool_path.h"
 #include "exiftool/exiftool_session.h"
 #include "exiftool/extraction.h"
 #include "peak_memory.h"
@@ -144,7 +145,9 @@ private slots:
         QCOMPARE(answers.ids, sent);
         QCOMPARE(QSet<CommandId>(sent.begin(), sent.end()).size(), 3);
         QCOMPARE(session.in_flight(), std::size_t(0));
-        QCOMPARE(exiftool.received_arguments(), (QStringList { "-stay_open", "True", "-@", "-" }));
+        // Each file read as by a fresh ExifTool, under Kestrova's configuration.
+        QCOMPARE(exiftool.received_arguments(),
+            (QStringList { "-config", fresh_state_config().value(), "-stay_open", "True", "-@", "-" }));
     }
 
     void writes_each_command_as_lines_of_bytes() const

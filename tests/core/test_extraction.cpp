@@ -98,11 +98,13 @@ private slots:
     void passes_arguments_through_an_argument_file() const
     {
         const StandInExifTool exiftool(R"(cat > "$here/stdin"; cat "$here/reply")");
-        exiftool.set_reply(R"([{"File:FileName":"Ünï.jpg"}])");
+        exiftool.set_reply(R"([{"SourceFile":"/tmp/Ünï 'x'.jpg","File:FileName":"Ünï.jpg"}])");
         const ExtractionOutcome outcome = run_extraction("exiftool", "/tmp/Ünï 'x'.jpg", through_stdin());
         QCOMPARE(exiftool.received_arguments(), (QStringList { "-@", "-" }));
         QCOMPARE(exiftool.received_input(), QByteArray("-G0:1\n-api\nlargefilesupport=1\n-j\n/tmp/Ünï 'x'.jpg\n"));
-        QCOMPARE(outcome.rows, (TreeRows { { "File", { { "FileName", "Ünï.jpg" } } } }));
+        QCOMPARE(outcome.rows,
+            (TreeRows {
+                { "File", { { "FileName", "Ünï.jpg" } } }, { "General", { { "SourceFile", "/tmp/Ünï 'x'.jpg" } } } }));
     }
 
     // A line break, a leading blank or '#' would not survive a plain line of the argument file.
@@ -142,9 +144,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("exit status 1 with JSON is shown")
-            << QByteArray(R"(echo '[{"ExifTool:Warning":"JPEG format error","File:FileSize":"3 bytes"}]'; exit 1)")
-            << "File";
+        QTest::newRow("exit status 1 with JSON is shown") << QByteArray(
+            R"(echo '[{"SourceFile":"x.jpg","ExifTool:Warning":"JPEG format error","File:FileSize":"3 bytes"}]'; exit 1)")
+                                                          << "File";
         QTest::newRow("no reply, ExifTool's error line")
             << QByteArray(R"(echo 'Error: File not found - x.jpg' >&2; exit 1)")
             << "Failed to extract metadata: ExifTool gave no reply (File not found - x.jpg)";
@@ -159,7 +161,8 @@ private slots:
                                          << "Failed to extract metadata: invalid JSON in ExifTool's reply: "
                                             "the text ends before the JSON value does at line 1, column 11";
         QTest::newRow("10 MB on standard error before the reply")
-            << QByteArray("head -c 10000000 /dev/zero | tr '\\0' e >&2; echo '[{\"A\":1}]'") << "General";
+            << QByteArray("head -c 10000000 /dev/zero | tr '\\0' e >&2; echo '[{\"SourceFile\":\"x.jpg\",\"A\":1}]'")
+            << "General";
         QTest::newRow("killed in the middle of its reply")
             << QByteArray(R"(printf '[{"A":'; kill -9 $$)")
             << "Failed to extract metadata: ExifTool stopped before it finished its reply (it crashed or was killed)";
@@ -176,9 +179,17 @@ private slots:
     {
         // (An ordinary string: moc cannot read this one as a raw string.)
         const StandInExifTool exiftool(
-            "printf '[{\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
+            "printf '[{\"SourceFile\":\"x.jpg\",\"Big\":\"'; head -c 200000000 /dev/zero | tr '\\0' a; printf '\"}]'");
         const ExtractionOutcome outcome = run_extraction("exiftool", "x.jpg");
-        QCOMPARE(outcome.rows, (TreeRows { { "General", { { "Big", QString(200, 'a') + " ... [truncated]" } } } }));
+        QCOMPARE(outcome.rows.size(), std::size_t { 1 });
+        QCOMPARE(outcome.rows[0].text, "General");
+        QCOMPARE(outcome.rows[0].children.size(), std::size_t { 2 }); // and the SourceFile
+        const TagRow &big = outcome.rows[0].children[0];
+        QCOMPARE(big.tag, "Big");
+        QCOMPARE(big.value, QString(200, 'a') + " ... [truncated]");
+        // Whole beside the cut, but not compared with a copy of 400 MB.
+        QCOMPARE(big.whole_value().size(), 200'000'000);
+        QCOMPARE(big.whole_value().count(u'a'), 200'000'000);
     }
 
     // An ExifTool that writes without end is stopped at the limit, in little memory.
@@ -265,6 +276,7 @@ private slots:
     void ends_what_exiftool_left_running() const
     {
         const StandInExifTool exiftool(R"(sleep 300 & echo $! > "$here/background"; cat "$here/reply")");
+        exiftool.set_reply(R"([{"SourceFile":"a.jpg"}])");
         QCOMPARE(run_extraction("exiftool", "a.jpg").kind, ExtractionOutcome::Kind::Grouped);
         QTRY_VERIFY(process_ended(exiftool.file("background")));
     }
@@ -303,7 +315,7 @@ private slots:
     void keeps_only_the_head_of_standard_error() const
     {
         const StandInExifTool exiftool(
-            R"(echo 'Error: first' >&2; head -c 100000000 /dev/zero | tr '\0' '\n' >&2; echo '[{"A":1}]')");
+            R"(echo 'Error: first' >&2; head -c 100000000 /dev/zero | tr '\0' '\n' >&2; echo '[{"SourceFile":"a.jpg"}]')");
         reset_peak_memory();
         const long before = peak_memory_kb();
         QCOMPARE(run_extraction("exiftool", "a.jpg").kind, ExtractionOutcome::Kind::Grouped);

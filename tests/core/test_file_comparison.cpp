@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 using namespace kestrova;
@@ -64,6 +66,7 @@ const QString none = "Compared with other.jpg: 0 different, 0 only in this file,
 Q_DECLARE_METATYPE(kestrova::ExtractionOutcome)
 Q_DECLARE_METATYPE(kestrova::RowPlace)
 Q_DECLARE_METATYPE(kestrova::ComparisonCounts)
+Q_DECLARE_METATYPE(kestrova::TagView)
 
 class TestFileComparison : public QObject {
     Q_OBJECT
@@ -252,13 +255,16 @@ private slots:
         const ComparedNamespace &exif = comparison->namespaces[1];
         QCOMPARE(exif.text, "EXIF");
         QCOMPARE(exif.tags,
-            (std::vector<ComparedTag> { { "ExifIFD:FNumber", "2.8", std::nullopt, TagState::OnlyInThisFile, false },
-                { "ExifIFD:ISO", "100", "200", TagState::Different, false },
-                { "IFD0:Make", "Kestrova Optics", "Kestrova Optics", TagState::Same, false } }));
+            (std::vector<ComparedTag> { { "ExifIFD:FNumber", TagRow { "ExifIFD:FNumber", "2.8" }, std::nullopt,
+                                            TagState::OnlyInThisFile, false },
+                { "ExifIFD:ISO", TagRow { "ExifIFD:ISO", "100" }, TagRow { "ExifIFD:ISO", "200" }, TagState::Different,
+                    false },
+                { "IFD0:Make", TagRow { "IFD0:Make", "Kestrova Optics" }, TagRow { "IFD0:Make", "Kestrova Optics" },
+                    TagState::Same, false } }));
         const ComparedNamespace &general = comparison->namespaces[2];
         QCOMPARE(general.tags,
-            (std::vector<ComparedTag> {
-                { "SourceFile", "/photos/a/kestrel.jpg", "/photos/b/copy.jpg", TagState::Different, true } }));
+            (std::vector<ComparedTag> { { "SourceFile", TagRow { "SourceFile", "/photos/a/kestrel.jpg" },
+                TagRow { "SourceFile", "/photos/b/copy.jpg" }, TagState::Different, true } }));
         for (const ComparedTag &tag : comparison->namespaces[0].tags)
             QCOMPARE(tag.file_system, tag.tag.startsWith("System:") && tag.tag != "System:FileSize");
         QCOMPARE(std::count_if(comparison->namespaces[0].tags.begin(), comparison->namespaces[0].tags.end(),
@@ -300,7 +306,82 @@ private slots:
                     + with(with(with(photo, "EXIF:ExifIFD:ISO", "200"), "XMP:XMP-dc:Title", "Hover at dusk"),
                         "EXIF:ExifIFD:FNumber", "2.8")));
         QVERIFY(comparison);
-        QCOMPARE(comparison_text(shown_comparison(*comparison, all_tags, TagFilter(find)), u"other.jpg"), expected);
+        const FileComparison found = shown_comparison(*comparison, all_tags, TagFilter(find));
+        QCOMPARE(comparison_text(found, u"other.jpg"), expected);
+
+        // The window holds the rows shown without a text, and its find bar shows just these of them.
+        const FileComparison held = shown_comparison(*comparison, all_tags);
+        const ShownRows shown = shown_rows(held, TagFilter(find));
+        const std::size_t statuses = held.statuses.size();
+        QCOMPARE(shown.rows.size(), statuses + held.namespaces.size());
+        QVERIFY(
+            std::all_of(shown.rows.begin(), shown.rows.begin() + qsizetype(statuses), [](bool row) { return row; }));
+        FileComparison part { held.statuses, {}, held.counts };
+        std::size_t tags = 0;
+        for (std::size_t n = 0; n < held.namespaces.size(); ++n) {
+            tags += held.namespaces[n].tags.size();
+            if (!shown.rows[statuses + n])
+                continue;
+            ComparedNamespace &ns = part.namespaces.emplace_back(ComparedNamespace { held.namespaces[n].text, {} });
+            for (std::size_t t = 0; t < held.namespaces[n].tags.size(); ++t)
+                if (shown.tags[statuses + n][t])
+                    ns.tags.push_back(held.namespaces[n].tags[t]);
+        }
+        QCOMPARE(part, found);
+        QCOMPARE(shown.all_tags, tags);
+        QCOMPARE(shown.shown_tags,
+            std::accumulate(found.namespaces.begin(), found.namespaces.end(), std::size_t(0),
+                [](std::size_t sum, const ComparedNamespace &ns) { return sum + ns.tags.size(); }));
+    }
+
+    // Whole values are compared, so that a difference past the cut counts; with IDs and raw values
+    // in the view the lines carry them, as the copies do, and a raw value that differs counts.
+    void views_data() const
+    {
+        QTest::addColumn<TagView>("view");
+        QTest::addColumn<QString>("expected");
+        const QString cut = "< XMP-dc:Description: " + QString(200, 'a')
+            + " ... [truncated]\n> XMP-dc:Description: " + QString(200, 'a') + " ... [truncated]\n";
+        const QString plain_counts
+            = "Compared with other.jpg: 1 different, 0 only in this file, 0 only in the other file\n\n";
+        const QString raw_counts
+            = "Compared with other.jpg: 2 different, 0 only in this file, 0 only in the other file\n\n";
+        QTest::newRow("plain: a difference past the cut") << TagView {} << plain_counts + "--- XMP ---\n" + cut + "\n";
+        QTest::newRow("whole values") << TagView { true, false, false }
+                                      << plain_counts + "--- XMP ---\n< XMP-dc:Description: " + QString(250, 'a')
+                + "b\n> XMP-dc:Description: " + QString(250, 'a') + "c\n\n";
+        QTest::newRow("IDs") << TagView { false, true, false }
+                             << plain_counts + "--- XMP ---\n" + QString(cut).replace(": ", " [description]: ") + "\n";
+        QTest::newRow("raw values: one that differs counts") << TagView { false, false, true }
+                                                             << raw_counts
+                + "--- EXIF ---\n< ExifIFD:ColorSpace: sRGB\n< ExifIFD:ColorSpace#: 1\n> ExifIFD:ColorSpace: "
+                  "sRGB\n> ExifIFD:ColorSpace#: 65535\n\n--- XMP ---\n"
+                + cut + "\n";
+        QTest::newRow("IDs and raw values, all tags") << TagView { false, true, true }
+                                                      << raw_counts
+                + "--- EXIF ---\n< ExifIFD:ColorSpace [0xa001]: sRGB\n< ExifIFD:ColorSpace#: 1\n> "
+                  "ExifIFD:ColorSpace [0xa001]: sRGB\n> ExifIFD:ColorSpace#: 65535\n  IFD0:Orientation "
+                  "[0x0112]: Horizontal (normal)\n  IFD0:Orientation#: 1\n\n--- XMP ---\n"
+                + QString(cut).replace(": ", " [description]: ") + "\n";
+    }
+    void views() const
+    {
+        QFETCH(TagView, view);
+        QFETCH(QString, expected);
+        const auto file = [](const char *colour_space, char last) {
+            return outcome_of_reply(
+                "[{\"EXIF:ExifIFD:ColorSpace\":{\"id\":\"0xa001\",\"num\":" + std::string(colour_space)
+                    + ",\"val\":\"sRGB\"},\"EXIF:IFD0:Orientation\":{\"id\":\"0x0112\",\"num\":1,\"val\":"
+                      "\"Horizontal (normal)\"},\"XMP:XMP-dc:Description\":{\"id\":\"description\",\"val\":\""
+                    + std::string(250, 'a') + last + "\"}}]",
+                {}, ReplyForm::Detailed);
+        };
+        const std::optional<FileComparison> comparison = compare_files(file("1", 'b'), file("65535", 'c'), view);
+        QVERIFY(comparison);
+        const bool all_tags = view.ids && view.raw_values;
+        QCOMPARE(comparison_text(shown_comparison(*comparison, all_tags), u"other.jpg"), expected);
+        // One tag copied alone is its lines there.
+        QVERIFY(expected.contains(compared_row_text(shown_comparison(*comparison, all_tags), { 0, 0 }) + '\n'));
     }
 
     // However the two files' tags interleave, the comparison holds them in the order that one

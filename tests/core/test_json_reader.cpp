@@ -100,13 +100,13 @@ private slots:
             char text[64];
             const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16).ptr;
             const std::string written(text, end);
-            const auto decoded = std::get<double>(decode_json(written).root.data);
+            const auto decoded = std::get<JsonDouble>(decode_json(written).root.data).value;
             if (std::bit_cast<std::uint64_t>(decoded) != std::bit_cast<std::uint64_t>(value))
                 QFAIL(qPrintable(QString::fromStdString(written + " did not read back exactly")));
         }
-        QCOMPARE(std::get<double>(decode_json("123456789.123456789").root.data), 123456789.123456789);
-        QCOMPARE(std::get<double>(decode_json("5e-324").root.data), 5e-324);
-        QCOMPARE(std::get<double>(decode_json("1.7976931348623157e308").root.data), 1.7976931348623157e308);
+        QCOMPARE(std::get<JsonDouble>(decode_json("123456789.123456789").root.data).value, 123456789.123456789);
+        QCOMPARE(std::get<JsonDouble>(decode_json("5e-324").root.data).value, 5e-324);
+        QCOMPARE(std::get<JsonDouble>(decode_json("1.7976931348623157e308").root.data).value, 1.7976931348623157e308);
     }
 
     void accepts_limits() const

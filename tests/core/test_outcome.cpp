@@ -93,31 +93,66 @@ private slots:
                 { "File", { { "System:FileName", "a.jpg" } } }, { "General", { { "SourceFile", "a.jpg" } } } }));
     }
 
-    // The viewer takes the first object of a reply; kestrova-dump refuses a reply with more.
-    void further_objects_data() const
+    // A reply counts for the file that ExifTool was asked to read only when its one object names
+    // that file; otherwise the file fails, saying why. A reply on its own stands for its first
+    // object's file.
+    void a_reply_counts_for_the_file_it_names_data() const
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<FurtherObjects>("further");
+        QTest::addColumn<QString>("error_line");
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("first_row");
-        QTest::newRow("one object, refusing")
-            << QByteArray(R"([{"SourceFile":"a.jpg"}])") << FurtherObjects::Refused << "General";
-        QTest::newRow("two objects, ignored")
-            << QByteArray(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])") << FurtherObjects::Ignored << "General";
-        QTest::newRow("two objects, refused")
-            << QByteArray(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])") << FurtherObjects::Refused
-            << "Failed to extract metadata: ExifTool's reply describes 2 files, not one";
-        QTest::newRow("an object and something else, refused")
-            << QByteArray(R"([{"SourceFile":"a.jpg"},3,{}])") << FurtherObjects::Refused
-            << "Failed to extract metadata: ExifTool's reply describes 3 files, not one";
-        QTest::newRow("nothing, refusing") << QByteArray("[]") << FurtherObjects::Refused << "No metadata found.";
+        const QString failed = "Failed to extract metadata: ";
+        const QString folder = failed + "it changed while it was read: ExifTool read a folder";
+        QTest::newRow("the file") << QByteArray(R"([{"SourceFile":"a.jpg","File:FileType":"JPEG"}])") << QString()
+                                  << QByteArray("a.jpg") << "File";
+        QTest::newRow("a folder's file") << QByteArray(R"([{"SourceFile":"a.jpg/inner.jpg"}])") << QString()
+                                         << QByteArray("a.jpg") << folder;
+        QTest::newRow("a folder's files")
+            << QByteArray(R"([{"SourceFile":"d/a.jpg/x.jpg"},{"SourceFile":"d/a.jpg/y.jpg"}])") << QString()
+            << QByteArray("d/a.jpg") << folder;
+        QTest::newRow("an empty folder") << QByteArray() << QString("1 directories scanned") << QByteArray("a.jpg")
+                                         << folder;
+        QTest::newRow("a folder named with its '/'")
+            << QByteArray(R"([{"SourceFile":"d/x.jpg"}])") << QString() << QByteArray("d/") << folder;
+        QTest::newRow("no reply") << QByteArray() << QString("File not found - a.jpg") << QByteArray("a.jpg")
+                                  << failed + "ExifTool gave no reply (File not found - a.jpg)";
+        QTest::newRow("nothing") << QByteArray("[]") << QString() << QByteArray("a.jpg") << "No metadata found.";
+        QTest::newRow("two files") << QByteArray(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])") << QString()
+                                   << QByteArray("a.jpg") << failed + "ExifTool's reply describes 2 files, not one";
+        QTest::newRow("a file and something else")
+            << QByteArray(R"([{"SourceFile":"a.jpg"},3,{}])") << QString() << QByteArray("a.jpg")
+            << failed + "ExifTool's reply describes 3 files, not one";
+        QTest::newRow("another file") << QByteArray(R"([{"SourceFile":"a.jpgx"}])") << QString() << QByteArray("a.jpg")
+                                      << failed + "ExifTool's reply names another file";
+        QTest::newRow("no file") << QByteArray(R"([{"File:FileType":"JPEG"}])") << QString() << QByteArray("a.jpg")
+                                 << failed + "ExifTool's reply names no file";
+        QTest::newRow("not an object") << QByteArray("[3]") << QString() << QByteArray("a.jpg")
+                                       << failed + "the first element of ExifTool's reply is a number, not an object";
+        QTest::newRow("a name written as a number")
+            << QByteArray(R"([{"SourceFile":1e5}])") << QString() << QByteArray("1e5") << "General";
+        // ExifTool writes a byte that does not belong to a UTF-8 character as '?'.
+        QTest::newRow("a name that is not UTF-8") << QByteArray(R"([{"SourceFile":"d/?é?.jpg"}])") << QString()
+                                                  << QByteArray("d/\xff\xc3\xa9\xfe.jpg") << "General";
+        QTest::newRow("another name that is not UTF-8")
+            << QByteArray(R"([{"SourceFile":"d/?b.jpg"}])") << QString() << QByteArray("d/\xff\xfe.jpg")
+            << failed + "ExifTool's reply names another file";
+        QTest::newRow("'?' for a letter")
+            << QByteArray(R"([{"SourceFile":"???.jpg"}])") << QString() << QByteArray("\xff\xc3\xa9.jpg")
+            << failed + "ExifTool's reply names another file";
+        QTest::newRow("'?' for each byte of a surrogate")
+            << QByteArray(R"([{"SourceFile":"???.jpg"}])") << QString() << QByteArray("\xed\xa0\x80.jpg") << "General";
     }
-    void further_objects() const
+    void a_reply_counts_for_the_file_it_names() const
     {
         QFETCH(QByteArray, reply);
-        QFETCH(FurtherObjects, further);
+        QFETCH(QString, error_line);
+        QFETCH(QByteArray, name);
         QFETCH(QString, first_row);
-        const ExtractionOutcome outcome = outcome_of_reply(reply.toStdString(), {}, further);
+        const ExtractionOutcome outcome = outcome_of_file_reply(reply.toStdString(), error_line, name.toStdString());
         QCOMPARE(outcome.rows.at(0).text, first_row);
+        QCOMPARE(outcome_of_reply(R"([{"SourceFile":"a.jpg"},{"SourceFile":"b.jpg"}])").rows,
+            (TreeRows { { "General", { { "SourceFile", "a.jpg" } } } }));
     }
 
     // ExifTool's own error, in whichever part of its group, makes the error row; what ExifTool
@@ -221,6 +256,37 @@ private slots:
         QTest::newRow("cut short") << "[" + a + "," + b.chopped(3) << false;
         QTest::newRow("nothing") << QByteArray() << false;
     }
+    // A name that ExifTool 12 writes as a JSON number or literal is compared by the text it
+    // was written with.
+    void shared_reply_names_a_file_by_its_text_data() const
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("source_file");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("an integer") << QByteArray("12") << QByteArray("12") << true;
+        QTest::newRow("another integer's digits") << QByteArray("012") << QByteArray("12") << false;
+        QTest::newRow("a number with an exponent") << QByteArray("1e5") << QByteArray("1e5") << true;
+        QTest::newRow("the same number, written otherwise") << QByteArray("100000") << QByteArray("1e5") << false;
+        QTest::newRow("a fraction") << QByteArray("1.50") << QByteArray("1.50") << true;
+        QTest::newRow("the same fraction, written otherwise") << QByteArray("1.5") << QByteArray("1.50") << false;
+        QTest::newRow("true") << QByteArray("true") << QByteArray("true") << true;
+        QTest::newRow("True, written in lower case") << QByteArray("True") << QByteArray("true") << true;
+        QTest::newRow("FALSE, written in lower case") << QByteArray("FALSE") << QByteArray("false") << true;
+        QTest::newRow("the other literal") << QByteArray("true") << QByteArray("false") << false;
+        QTest::newRow("more than the literal") << QByteArray("trues") << QByteArray("true") << false;
+        QTest::newRow("null names no file") << QByteArray("null") << QByteArray("null") << false;
+        QTest::newRow("a text") << QByteArray("12") << QByteArray("\"12\"") << true;
+    }
+    void shared_reply_names_a_file_by_its_text() const
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, source_file);
+        QFETCH(bool, cut);
+        const QByteArray reply
+            = R"([{"SourceFile":"a.jpg"},{"SourceFile":)" + source_file + R"(,"File:FileType":"TXT"}])";
+        QCOMPARE(outcomes_of_shared_reply(reply.toStdString(), { "a.jpg", name.toStdString() }).has_value(), cut);
+    }
+
     void shared_reply() const
     {
         QFETCH(QByteArray, reply);

@@ -6,6 +6,7 @@
 using namespace kestrova;
 
 Q_DECLARE_METATYPE(kestrova::TreeRows)
+Q_DECLARE_METATYPE(kestrova::TagView)
 
 namespace {
 
@@ -80,25 +81,46 @@ private slots:
         QCOMPARE(clipboard_text(shown_part(rows, TagFilter(text))), clipboard_text(expected));
     }
 
-    // A value is searched as its cell shows it: a long text cut, a list in its nested form.
-    void the_value_as_its_cell_shows_it_data() const
+    // A value is searched whole and as its cell shows it (a long text cut, a list in its nested
+    // form); a tag's ID and raw value only when the view shows them, raw values whole too.
+    void the_texts_of_a_tag_data() const
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<TagView>("view");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("before the cut") << "kestrel" << true;
-        QTest::newRow("after the cut") << "meadow" << false;
-        QTest::newRow("the cut's marker") << "[truncated]" << true;
-        QTest::newRow("a list's nested form") << "'hover', 'dive'" << true;
-        QTest::newRow("a true value") << "true" << true;
+        const TagView plain;
+        const TagView ids { false, true, false };
+        const TagView raw { false, false, true };
+        QTest::newRow("before the cut") << "kestrel" << plain << true;
+        QTest::newRow("after the cut") << "meadow" << plain << true;
+        QTest::newRow("the cut's marker") << "[truncated]" << plain << true;
+        QTest::newRow("the cut and its marker") << ". ... [trunc" << plain << true;
+        QTest::newRow("a list's nested form") << "'hover', 'dive'" << plain << true;
+        QTest::newRow("a true value") << "true" << plain << true;
+        QTest::newRow("an ID, IDs hidden") << "0x0112" << plain << false;
+        QTest::newRow("an ID, IDs shown") << "0X0112" << ids << true;
+        QTest::newRow("an ID, raw values shown") << "0x0112" << raw << false;
+        QTest::newRow("a raw value, raw values hidden") << "11.234619" << ids << false;
+        QTest::newRow("a raw value, raw values shown") << "11.234619" << raw << true;
+        QTest::newRow("a raw value after its cut") << "dusk" << raw << true;
+        QTest::newRow("words in the ID and the raw value, both shown")
+            << "0x0112 43.78" << TagView { false, true, true } << true;
+        QTest::newRow("a word spanning ID and value") << "0x0112Horizontal" << TagView { false, true, true } << false;
     }
-    void the_value_as_its_cell_shows_it() const
+    void the_texts_of_a_tag() const
     {
         QFETCH(QString, text);
+        QFETCH(TagView, view);
         QFETCH(bool, matches);
-        const std::string reply = "[{\"XMP:Description\":\"kestrel" + std::string(300, '.')
-            + "meadow\",\"XMP:Subject\":[\"hover\",\"dive\"],\"XMP:Flag\":true}]";
-        const ExtractionOutcome outcome = outcome_of_reply(reply);
-        QCOMPARE(shown_rows(outcome.rows, TagFilter(text)).shown_tags > 0, matches);
+        const std::string reply = "[{\"XMP:Description\":{\"id\":\"description\",\"val\":\"kestrel"
+            + std::string(300, '.') + "meadow\",\"num\":\"" + std::string(300, ',') + "dusk\"},"
+            + "\"XMP:Subject\":{\"id\":\"subject\",\"val\":[\"hover\",\"dive\"]},"
+            + "\"XMP:Flag\":{\"id\":\"flag\",\"val\":true},"
+            + "\"EXIF:IFD0:Orientation\":{\"id\":\"0x0112\",\"num\":\"43.785594 11.234619\","
+            + "\"val\":\"Horizontal (normal)\"}}]";
+        const ExtractionOutcome outcome = outcome_of_reply(reply, {}, ReplyForm::Detailed);
+        QCOMPARE(outcome.kind, ExtractionOutcome::Kind::Grouped);
+        QCOMPARE(shown_rows(outcome.rows, TagFilter(text, view)).shown_tags > 0, matches);
     }
 
     // Word by word, the rule answers as Qt's case-insensitive search over the key and the value
@@ -108,7 +130,10 @@ private slots:
         const QStringList words { "k", "kestrel", "KESTREL", "s", "sun", "iso", "ISO", "ß", "ss", "ǅ", "ǆ", "😀", "é",
             "É", "a:", ":", "e:t", "exif:iso", "EXIF:ISO1", "f:i", "xif:", "Tag:", "iso:ma", "ma" };
         const QStringList texts { "", "Kestrel", "\u212aestrel", "\u017fun", "\u0130SO", "\u0131so", "STRASSE",
-            "straße", "Ǆ", "😀 and 😁", "É", "e\u0301", "macro", "k" };
+            "straße", "Ǆ", "😀 and 😁", "É", "e\u0301", "macro", "k",
+            // Longer, so that places are ruled out four at a time, words at every offset.
+            "a kestrel hovering over the \u017fun at dawn, ISO 100 macro", "xxxxxxxxxxxxxxxkESTREL",
+            "yyyyyyyyyyyyyy\u212a\u212aestreLs and straSSe", "0123456789:ma e:tiso:ma:exif:iso1 😀 \u017f\u017fun" };
         const QStringList namespaces { "EXIF", "Exif", "Tag", "" };
         for (const QString &word : words)
             for (const QString &ns : namespaces)
@@ -116,7 +141,7 @@ private slots:
                     for (const QString &value : texts) {
                         const bool qt = (ns + ':' + tag).contains(word, Qt::CaseInsensitive)
                             || value.contains(word, Qt::CaseInsensitive);
-                        if (TagFilter(word).matches(ns, tag, value) != qt)
+                        if (TagFilter(word).matches(ns, TagRow { tag, value }) != qt)
                             QFAIL(qPrintable(QString("'%1' in '%2:%3' / '%4'").arg(word, ns, tag, value)));
                     }
     }

@@ -49,7 +49,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(value_text(JsonValue { value }), expected);
+        QCOMPARE(value_text(JsonValue { JsonDouble { value, {} } }), expected);
     }
 
     void values_data() const
@@ -69,7 +69,7 @@ private slots:
         QTest::newRow("object holding null")
             << JsonValue { JsonObject { { "k", JsonValue { nullptr } } } } << "{'k': None}";
         QTest::newRow("mixed kinds") << JsonValue { JsonObject { { "a",
-            array({ integer("1"), JsonValue { 2.5 }, JsonValue { true },
+            array({ integer("1"), JsonValue { JsonDouble { 2.5, "2.5" } }, JsonValue { true },
                 JsonValue { JsonObject { { "b", array({}) } } } }) } } }
                                      << "{'a': [1, 2.5, True, {'b': []}]}";
         QTest::newRow("apostrophe: double quotes") << array({ text("it's") }) << "[\"it's\"]";
@@ -116,19 +116,31 @@ private slots:
         QTest::newRow("astral characters counted once")
             << QString("😀").repeated(250) << QString("😀").repeated(200) + marker;
         QTest::newRow("200 astral characters stay whole") << QString("😀").repeated(200) << QString("😀").repeated(200);
+        QTest::newRow("ASCII, then astral characters across the cut")
+            << QString(150, 'a') + QString("😀").repeated(100) << QString(150, 'a') + QString("😀").repeated(50) + marker;
+        QTest::newRow("a leading U+FEFF kept")
+            << QString(QChar(0xFEFF)) + QString(250, 'b') << QString(QChar(0xFEFF)) + QString(199, 'b') + marker;
     }
+    // The display text, and beside it the whole text of what is cut (and only of that).
     void cuts_long_texts() const
     {
         QFETCH(QString, value);
         QFETCH(QString, expected);
         const std::string text = value.toStdString();
         QCOMPARE(value_text(JsonValue { std::string_view(text) }), expected);
+        const DisplayText display = display_text(JsonValue { std::string_view(text) });
+        QCOMPARE(display.shown, expected);
+        QCOMPARE(display.uncut, expected == value ? QString() : value);
+        QCOMPARE(display.uncut.isNull(), expected == value);
     }
 
     void never_cuts_other_values() const
     {
         const std::string text(300, 'a');
-        QCOMPARE(value_text(JsonValue { JsonArray { JsonValue { std::string_view(text) } } }).size(), 304);
+        const JsonValue list { JsonArray { JsonValue { std::string_view(text) } } };
+        QCOMPARE(value_text(list).size(), 304);
+        QCOMPARE(display_text(list).shown, value_text(list));
+        QVERIFY(display_text(list).uncut.isNull());
     }
 };
 

@@ -7,6 +7,7 @@ Runs under the system Python, which has pyatspi, inside a session bus of its own
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -74,9 +75,13 @@ class Events:
 
     def last_to_become(self, state, role):
         for event in reversed(self.heard):
-            if event.type == f"object:state-changed:{state}" and event.detail1 == 1 \
-                    and event.source.getRoleName() == role:
-                return event.source
+            if event.type != f"object:state-changed:{state}" or event.detail1 != 1:
+                continue
+            try:
+                if event.source.getRoleName() == role:
+                    return event.source
+            except GLib.Error:  # gone since, as the file dialog's parts are once it has closed
+                pass
         return None
 
 
@@ -186,7 +191,7 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.assertEqual([(item.getRoleName(), item.name) for item in items],
                          [("menu item", "Copy"), ("menu item", "Copy Value"), ("menu item", "Copy All"),
                           ("separator", ""), ("menu item", "Find…"), ("separator", ""), ("menu item", "Next File"),
-                          ("menu item", "Previous File")])
+                          ("menu item", "Previous File"), ("separator", ""), ("menu item", "Compare With…")])
         # "Copy All", pressed through its action, as a screen reader does.
         self.session.set_clipboard("nothing copied yet")
         copy_all = items[2]
@@ -212,6 +217,42 @@ class TestViewerThroughAtSpi(unittest.TestCase):
             notification = self.events.wait_for(lambda: self.events.shown("notification"), "the count's notification")
             self.events.wait_for(lambda: notification.name == count, f"the count '{count}'")
             self.assertEqual(notification.parent, field.parent)
+
+    def test_a_comparison_as_a_screen_reader_hears_it(self):
+        """The tree's "Compare With…" and a copy of the photo with one tag changed and one removed:
+        the bar's counts come on the screen as a notification, and each cell of a compared tag is
+        read with its value, or as missing from one file."""
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        copy = os.path.join(folder, "copy.jpg")
+        shutil.copy2(self.paths["photo.jpg"], copy)
+        samples.run("exiftool", "-q", "-overwrite_original", "-Make=Kestrova Labs", "-Model=", copy)
+        self.key("Tab")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Menu", "Up", "Return")  # its last item, as no file was shown before this one
+        dialog = self.session.wait_for_window("Compare With")
+        self.session.wait_until_active(dialog)
+        self.session.type(copy)
+        self.key("Return")
+        notification = self.events.wait_for(lambda: self.events.shown("notification"), "the counts' notification")
+        # The counts of kestrova-dump --compare, with the file's name: the bar is narrow.
+        counts = subprocess.run([DUMP, "--compare", copy, self.paths["photo.jpg"]], capture_output=True,
+                                text=True).stdout.split("\n")[0]
+        self.assertTrue(counts.startswith(f"Compared with {copy}: "), counts)
+        self.events.wait_for(lambda: notification.name == counts.replace(copy, "copy.jpg"), f"the counts '{counts}'")
+        table = self.tree.queryTable()
+
+        def cells(tag):
+            self.tree.clear_cache()
+            for row in range(self.rows()):
+                if table.getAccessibleAt(row, 0).name == tag:
+                    return [(cell.name, cell.description) for cell in (table.getAccessibleAt(row, c) for c in range(3))]
+            return None
+
+        self.assertEqual(cells("IFD0:Make"), [("IFD0:Make", "Different. This file: Kestrova Optics. Other file: "
+                                                            "Kestrova Labs"), ("Kestrova Optics", ""),
+                                              ("Kestrova Labs", "")])
+        self.assertEqual(cells("IFD0:Model"), [("IFD0:Model", "Only in this file: KV-1"), ("KV-1", ""),
+                                               ("not in the other file", "")])
 
     def test_every_control_lies_on_the_screen(self):
         # Where the accessibility bus says the controls are, in the screen's logical pixels.

@@ -6,6 +6,7 @@ import io
 import os
 import plistlib
 import pty
+import re
 import resource
 import shlex
 import shutil
@@ -23,13 +24,15 @@ import samples
 DUMP = None
 STAND_IN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support",
                         "stand_in_exiftool_posix.sh")
-# The stand-in's answer, by the file's name: "crash" kills it, "hang" never answers, "missing" gives
-# only an error message, "noisy" a warning before its reply; the other files are JPEGs.
+# The stand-in's answer, by the file's name: "crash" kills it, "hang" never answers, "wait" answers
+# once the file "go" lies beside the stand-in, "missing" gives only an error message, "noisy" a
+# warning before its reply; the other files are JPEGs.
 FAULTS = r"""answer() {
     for path; do :; done
     case ${path##*/} in
     *crash*) kill -9 $$ ;;
     *hang*) sleep 3600 ;;
+    *wait*) while [ ! -e "$(dirname "$0")/go" ]; do sleep 0.05; done ;;
     *missing*) echo "Error: File not found - $path" >&2; status=1; return 1 ;;
     *noisy*) echo 'Warning: noisy' >&2 ;;
     esac
@@ -42,9 +45,67 @@ def dump(*arguments, cwd=None, env=None):
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
+def on_terminal(*arguments, env=None, output_too=False, while_running=None):
+    """Runs kestrova-dump with standard error on a pseudo-terminal, and standard output on it too
+    with `output_too`, else in a file; `while_running(written, process)` is called each time more
+    bytes reach the terminal. Returns the exit status, the output, what reached the terminal and
+    how many seconds the run took."""
+    master, slave = pty.openpty()
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        process = subprocess.Popen([DUMP, *arguments], stdout=slave if output_too else out, stderr=slave, env=env,
+                                   preexec_fn=default_signals)
+        os.close(slave)
+        written = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # every writer has gone
+                break
+            if not chunk:
+                break
+            written += chunk
+            if while_running:
+                while_running(written.decode("utf-8", "replace"), process)
+        status = process.wait(timeout=60)
+        seconds = time.monotonic() - start
+        os.close(master)
+        out.seek(0)
+        return status, out.read().decode("utf-8"), written.decode("utf-8"), seconds
+
+
+def screen(written):
+    """The lines a terminal shows after `written`, each without the blanks at its end, as far as
+    carriage returns and line feeds move the cursor."""
+    lines, row, column = [[]], 0, 0
+    for character in written:
+        if character == "\r":
+            column = 0
+        elif character == "\n":
+            row += 1
+            lines += [[]] if row == len(lines) else []
+        else:
+            line = lines[row]
+            line += [" "] * (column + 1 - len(line))
+            line[column] = character
+            column += 1
+    shown = ["".join(line).rstrip(" ") for line in lines]
+    return shown[:-1] if shown[-1] == "" else shown
+
+
+PROGRESS = re.compile(r"\d[\d,]* of \d[\d,]* files?(, \d[\d,]* failed)?")
+
+
 def headers(text):
     """The paths of the "==> PATH <==" lines, in order."""
     return [line[4:-4] for line in text.split("\n") if line.startswith("==> ") and line.endswith(" <==")]
+
+
+def by_header(text):
+    """kestrova-dump's text for several files as {the path in a file's header: that file's text}."""
+    parts = re.split(r"^==> (.*) <==\n", text, flags=re.MULTILINE)
+    return {path: body.removesuffix("\n\n") + ("\n" if body.endswith("\n\n") else "")
+            for path, body in zip(parts[1::2], parts[2::2])}
 
 
 def exiftool_listing(*arguments):
@@ -310,6 +371,153 @@ class TestDump(unittest.TestCase):
         self.assertEqual((status, out, err), (2, f"==> {missing} <==\n{failure}",
                                               f"kestrova-dump: {missing}: {failure[32:-5]}\n"))
 
+    def test_no_state_passes_between_files(self):
+        """Each file's text is what ExifTool gives for it alone, whatever the same ExifTool read before
+        it: every kind of sample after every kind, through one ExifTool (files sharing its commands),
+        in the order named."""
+        folder = os.path.join(self.tmp.name, "every pair")
+        os.makedirs(folder)
+        kinds = {**samples.make_state_samples(folder), **{name: self.paths[name] for name in
+                                                         ("photo.jpg", "image.png", "clip.mp4")}}
+        files = []
+        for first in kinds:
+            for second in kinds:
+                for kind in (first, second):
+                    files.append((kind, os.path.join(folder, f"{len(files):04}-{kind}")))
+                    os.link(kinds[kind], files[-1][1])
+        alone = {}
+        for kind, path in files:  # once every link is made, which changes the files' inode dates
+            alone.setdefault(kind, (path, dump(path)[1]))
+        status, out, _ = dump("--jobs", "1", *(path for _, path in files))
+        texts = by_header(out)
+        self.assertEqual(list(texts), [path for _, path in files])
+        for kind, path in files:
+            first_path, first_text = alone[kind]
+            self.assertEqual(texts[path], first_text.replace(os.path.basename(first_path), os.path.basename(path)),
+                             os.path.basename(path))
+        self.assertEqual(status, 0 if "Unknown file type" not in out else 1)  # ExifTool 12 knows no AAC
+
+    def test_no_state_passes_between_photos_and_songs(self):
+        """A folder of Canon photos and AAC songs, one after the other: each song's text is what
+        ExifTool gives for it alone, with any number of ExifTools."""
+        folder = os.path.join(self.tmp.name, "photos and songs")
+        os.makedirs(folder)
+        os.makedirs(os.path.join(self.tmp.name, "kinds of state"))
+        kinds = samples.make_state_samples(os.path.join(self.tmp.name, "kinds of state"))
+        for number in range(30):
+            for kind in ("canon.jpg", "song.aac"):
+                os.link(kinds[kind], os.path.join(folder, f"{number:02}-{kind}"))
+        alone = {kind: dump(os.path.join(folder, f"00-{kind}"))[1] for kind in ("canon.jpg", "song.aac")}
+        # ExifTool 12 knows no AAC, and leaves the songs out of a folder.
+        songs_read = "--- AAC ---" in alone["song.aac"]
+        self.assertIn("Channels: 2\n" if songs_read else "Unknown file type", alone["song.aac"])
+        for jobs in ([], ["--jobs", "1"], ["--jobs", "2"], ["--jobs", "4"]):
+            with self.subTest(jobs=jobs):
+                status, out, err = dump(*jobs, folder)
+                self.assertEqual((status, err), (0, ""))
+                texts = by_header(out)
+                self.assertEqual(len(texts), 60 if songs_read else 30)
+                for path, text in texts.items():
+                    name = os.path.basename(path)
+                    self.assertEqual(text, alone[name[3:]].replace("00-" + name[3:], name), name)
+
+    def test_a_file_that_becomes_a_folder(self):
+        """A file replaced by a folder of photos before ExifTool reads it fails, saying so, rather
+        than printing a photo of the folder under its name; alone, and among others in ExifTools
+        kept running. A wrapper first on PATH makes the folder once it sees the file's name on its
+        way to the real ExifTool."""
+        swap = os.path.join(self.tmp.name, "swap")
+        os.makedirs(swap)
+        files = [os.path.join(swap, f"f{number:02}.jpg") for number in range(1, 21)]
+        target = files[14]
+        wrapper = tempfile.mkdtemp(dir=self.tmp.name)
+        write_script(os.path.join(wrapper, "exiftool"), f"""#!/bin/sh
+while IFS= read -r line; do
+    if [ "$line" = {shlex.quote(target)} ] && [ ! -d "$line" ]; then
+        rm "$line" && mkdir "$line" && cp {shlex.quote(self.paths["photo.jpg"])} "$line/inner.jpg"
+    fi
+    printf '%s\\n' "$line"
+done | exec {shlex.quote(shutil.which("exiftool"))} "$@"
+""")
+        env = dict(os.environ, PATH=wrapper + os.pathsep + os.environ["PATH"])
+        reason = "it changed while it was read: ExifTool read a folder"
+        for arguments in ([target], ["--jobs", "1", swap], [swap]):
+            with self.subTest(arguments=arguments):
+                for path in files:
+                    if os.path.isdir(path):
+                        shutil.rmtree(path)
+                    if not os.path.exists(path):
+                        os.link(self.paths["photo.jpg"], path)
+                status, out, err = dump(*arguments, env=env)
+                self.assertTrue(os.path.isdir(target))
+                self.assertEqual((status, err), (1, f"kestrova-dump: {target}: {reason}\n"))
+                self.assertNotIn("inner.jpg", out)
+                failure = f"--- Failed to extract metadata: {reason} ---\n"
+                if arguments == [target]:
+                    self.assertEqual(out, failure)
+                else:
+                    texts = by_header(out)
+                    self.assertEqual(sorted(texts), files)
+                    self.assertEqual(texts.pop(target), failure)
+                    for path, text in texts.items():
+                        self.assertIn(f"System:FileName: {os.path.basename(path)}\n", text)
+
+    def test_whole_values_ids_and_raw_values(self):
+        """--whole prints every value whole, --ids each tag's ID, --raw each raw value on a line of its
+        own; otherwise the text, headers and exit status stay those of the run without them, and
+        they combine with --find and --compare."""
+        photo = samples.make_caption_photo(os.path.join(self.tmp.name, "caption.jpg"))
+        empty = self.paths["empty.dat"]
+        self.assertEqual(len(samples.CAPTION), 419)
+        status, plain, err = dump(photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        cut = f"XMP-dc:Description: {samples.CAPTION[:200]} ... [truncated]\n"
+        self.assertIn(cut, plain)
+
+        status, whole, err = dump("--whole", photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        self.assertEqual(whole, plain.replace(cut, f"XMP-dc:Description: {samples.CAPTION}\n"))
+
+        status, detailed, err = dump("--ids", "--raw", photo, empty)
+        self.assertEqual((status, err), (1, f"kestrova-dump: {empty}: File is empty\n"))
+        self.assertIn("\nIFD0:Orientation [0x0112]: Rotate 90 CW\nIFD0:Orientation#: 6\n", detailed)
+        self.assertRegex(detailed, "\nGPSPosition \\[[^]]+\\]: 43 deg 47' 8.14\" N, 11 deg 14' 4.63\" E\n"
+                         f"GPSPosition#: {samples.POSITION}\n")
+        self.assertIn(f"\nSourceFile: {photo}\n", detailed)  # no ID of its own
+        # Without the IDs and the raw values' lines, the plain text.
+        without = re.sub(r"^([^\n]*?) \[[^\]\n]*\]: ", r"\1: ", detailed, flags=re.MULTILINE)
+        without = re.sub(r"^[^\n:]*(:[^\n:]*)*#: [^\n]*\n", "", without, flags=re.MULTILINE)
+        self.assertEqual(without, plain)
+        for view in ("--ids", "--raw"):
+            with self.subTest(view):
+                status, out, _ = dump(view, photo, empty)
+                self.assertEqual(status, 1)
+                self.assertEqual("0x0112" in out, view == "--ids")
+                self.assertEqual(samples.POSITION in out, view == "--raw")
+
+        # The find rule looks at the whole value; the row is shown as it is otherwise.
+        xmp = f"--- XMP ---\n{cut}"
+        self.assertEqual(dump("--find", "kandahar", photo), (0, xmp, ""))
+        self.assertEqual(dump("--find=KANDAHAR", "--whole", photo),
+                         (0, f"--- XMP ---\nXMP-dc:Description: {samples.CAPTION}\n", ""))
+        self.assertEqual(dump("--find", "0x0112", photo), (0, "", ""))
+        self.assertEqual(dump("--find", "0x0112", "--ids", photo),
+                         (0, "--- EXIF ---\nIFD0:Orientation [0x0112]: Rotate 90 CW\n", ""))
+        self.assertEqual(dump("--find", samples.POSITION, photo), (0, "", ""))
+        self.assertEqual(dump("--find", samples.POSITION, "--raw", photo),
+                         (0, "--- Composite ---\nGPSPosition: 43 deg 47' 8.14\" N, 11 deg 14' 4.63\" E\n"
+                             f"GPSPosition#: {samples.POSITION}\n", ""))
+
+        # --compare with the raw values: a copy turned back, whose printed value differs as well.
+        turned = os.path.join(self.tmp.name, "turned.jpg")
+        subprocess.run(["exiftool", "-q", "-q", "-o", turned, "-Orientation#=1", photo], check=True)
+        samples.settle_access_time(turned)
+        status, out, err = dump("--compare", photo, "--ids", "--raw", turned)
+        self.assertEqual((status, err), (1, ""))
+        self.assertTrue(out.startswith(f"Compared with {photo}: 1 different, 0 only in this file, "), out)
+        self.assertIn("\n--- EXIF ---\n< IFD0:Orientation [0x0112]: Horizontal (normal)\n< IFD0:Orientation#: 1\n"
+                      "> IFD0:Orientation [0x0112]: Rotate 90 CW\n> IFD0:Orientation#: 6\n\n", out)
+
     def test_other_files(self):
         cases = {"image.png": ("PNG", "ImageWidth: 16"), "clip.mp4": ("QuickTime", "Track1:ImageWidth: 64"),
                  "notes.txt": ("File", "FileType: TXT")}
@@ -469,11 +677,12 @@ class TestDump(unittest.TestCase):
     def test_usage(self):
         status, out, err = dump()
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--help] [--version] [--] "
-                              "FILE...\n       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n")
+        self.assertEqual(err, "usage: kestrova-dump [-q] [-r] [--jobs N] [--find TEXT] [--whole] [--ids] [--raw]\n"
+                              "                     [--no-progress] [--help] [--version] [--] FILE...\n"
+                              "       kestrova-dump --compare OTHER [--all] [OPTION...] [--] FILE...\n")
         status, out, err = dump("--bogus")
         self.assertEqual((status, out), (2, ""))
-        self.assertEqual(err.count("\n"), 3)
+        self.assertEqual(err.count("\n"), 4)
         status, out, _ = dump("--help")
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith("usage: kestrova-dump"))
@@ -512,6 +721,77 @@ class TestDump(unittest.TestCase):
         self.assertEqual([byte for byte in shown if byte < 0x20 and byte not in b"\n\t"], [])
         # Into a pipe the bytes stay exactly the clipboard text.
         self.assertIn("Comment: \x1b]0;owned\x07\x1b[2J\rgone\bx\n", dump(path)[1])
+
+    def test_progress_line(self):
+        """With standard error on a terminal and the output elsewhere, one line there counts the files
+        done, of those found so far, and the failures, redrawn in place at most ten times a second;
+        a message takes it away before it is written, and the line goes at the end, so that the
+        terminal shows the messages alone."""
+        env, folder = stand_in_on_path(self)
+        go = os.path.join(folder, "go")
+        drawn = []
+
+        def when_drawn(written, _):
+            # The line while wait.jpg is read, with a.jpg done: then wait.jpg may answer.
+            if "\r1 of 4 files" in written and not os.path.exists(go):
+                drawn.append(written)
+                open(go, "w", encoding="utf-8").close()
+
+        arguments = ["--jobs", "1", "a.jpg", "wait.jpg", "missing.jpg", "b.jpg"]
+        status, out, written, seconds = on_terminal(*arguments, env=env, while_running=when_drawn)
+        self.assertTrue(drawn, written)
+        self.assertEqual(status, 1)
+        self.assertEqual(out, dump(*arguments, env=env)[1])
+        message = "kestrova-dump: missing.jpg: ExifTool gave no reply (File not found - missing.jpg)"
+        self.assertEqual(screen(written), [message])
+        self.assertIn("\r     ", written[len(drawn[0]):written.index(message)])  # taken away, then the message
+        draws = [match.group(0) for match in PROGRESS.finditer(written)]
+        self.assertEqual(draws[0], "1 of 4 files")
+        self.assertLessEqual(len(draws), seconds * 10 + 1)
+
+        # Not when the output goes to the terminal too, nor with --no-progress; a run too quick for
+        # it shows none either.
+        for run in ({"output_too": True}, {"extra": ["--no-progress"]}):
+            with self.subTest(**run):
+                open(go, "w", encoding="utf-8").close()
+                status, _, written, _ = on_terminal(*run.get("extra", []), *arguments, env=env,
+                                                    output_too=run.get("output_too", False))
+                self.assertEqual(status, 1)
+                self.assertIsNone(PROGRESS.search(written), written)
+
+    def test_progress_line_with_the_real_exiftool(self):
+        """Over a folder, files that fail among them: the same output as without a terminal, and the
+        terminal shows the messages alone."""
+        folder = os.path.join(self.tmp.name, "progress")
+        os.makedirs(folder)
+        for number in range(40):
+            os.link(self.paths["image.png" if number % 2 else "photo.jpg"], os.path.join(folder, f"{number:02}.jpg"))
+        open(os.path.join(folder, "empty.png"), "wb").close()
+        samples.settle_access_time(os.path.join(folder, "empty.png"))
+        os.symlink("/nowhere", os.path.join(folder, "gone.jpg"))
+        for jobs in ("1", "3"):
+            with self.subTest(jobs=jobs):
+                plain_status, plain_out, plain_err = dump("--jobs", jobs, folder)
+                status, out, written, _ = on_terminal("--jobs", jobs, folder)
+                self.assertEqual((status, out), (plain_status, plain_out))
+                self.assertEqual(screen(written), plain_err.splitlines())
+                self.assertEqual(len(plain_err.splitlines()), 2)
+
+    def test_progress_line_goes_with_a_signal(self):
+        env, _ = stand_in_on_path(self)
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                sent = []
+
+                def stop_when_drawn(written, process, number=number, sent=sent):
+                    if "\r1 of 2 files" in written and not sent:
+                        process.send_signal(number)
+                        sent.append(number)
+
+                status, _, written, _ = on_terminal("a.jpg", "hang.jpg", env=env, while_running=stop_when_drawn)
+                self.assertEqual(status, -number)
+                self.assertIn("\r1 of 2 files", written)
+                self.assertEqual(screen(written), [])
 
     def test_write_errors(self):
         for arguments in ([self.paths["image.png"]], [self.paths["image.png"], self.paths["notes.txt"]], ["--help"],

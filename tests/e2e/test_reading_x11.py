@@ -23,6 +23,13 @@ VIEWER = DUMP = None
 TITLE = WINDOW_TITLE
 NOTE = "Reading with ExifTool\u2026 Esc to stop"
 HELP = "Help - Log Folder Location Guide"
+# A stand-in exiftool's answer, naming the file it was asked for, as ExifTool does, and its text.
+ANSWER = ('for argument; do file=$argument; done\n'
+          'printf \'[{"SourceFile": "%s", "File:FileType": "PNG"}]\\n\' "$file"\n')
+
+
+def answered(path):
+    return f"--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: {path}\n"
 
 
 SHARED = {}
@@ -179,7 +186,7 @@ class TestReading(ViewerTest):
             '  while [ ! -e "$here/answer" ]; do sleep 0.05; done\n'
             '  echo 13.64; exit 0; }; done\n'
             'echo > "$here/read"\n'
-            'echo \'[{"SourceFile": "a.png", "File:FileType": "PNG"}]\'\n')
+            + ANSWER)
         self.start([self.paths["image.png"]], self.folder(), path)
         probe = os.path.join(stand_in, "probe")
         self.session.wait_for(lambda: os.path.exists(probe) and os.path.getsize(probe), "the probe's note",
@@ -192,7 +199,7 @@ class TestReading(ViewerTest):
             pass
         self.accessible_window()
         self.events.wait_for(self.first_row, "rows in the tree")
-        self.assertEqual(self.copied(), "--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: a.png\n")
+        self.assertEqual(self.copied(), answered(self.paths["image.png"]))
 
     def test_without_exiftool_the_box_comes_before_the_window_and_its_file(self):
         empty = tempfile.mkdtemp(dir=self.tmp.name)
@@ -214,7 +221,7 @@ class TestReading(ViewerTest):
             'sleep 600 & echo $! > "$here/child"\n'
             'echo $$ > "$here/working"\n'
             'while [ ! -e "$here/go" ]; do sleep 0.05; done\n'
-            'echo \'[{"SourceFile": "a.png", "File:FileType": "PNG"}]\'\n')
+            + ANSWER)
 
     def process_ids(self, stand_in):
         def ids():
@@ -260,7 +267,7 @@ class TestReading(ViewerTest):
         self.assertEqual((self.session.windows_named(HELP), self.session.windows_named("Select Image or Video")),
                          ([], []))
         self.assertEqual(self.session.clipboard(), "before")
-        self.assertEqual(self.copied(), "--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: a.png\n")
+        self.assertEqual(self.copied(), answered(self.paths["image.png"]))
         self.press("Help")
         box = self.session.wait_for_window(HELP)
         self.session.wait_until_active(box)

@@ -110,8 +110,8 @@ class TestSteppingThroughAShoot(unittest.TestCase):
                 if photo != self.photos[0]:
                     self.session.key("ctrl+Down")
                 self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {iso}")
-                # The tree's menu: "Copy Shown Rows" above "Find…", "Next File" and "Previous File".
-                self.assertEqual(self.copied("Menu", "Up", "Up", "Up", "Up", "Return"),
+                # The tree's menu: "Copy Shown Rows" after "Copy", "Copy Value" and "Copy All".
+                self.assertEqual(self.copied("Menu", "Down", "Down", "Down", "Down", "Return"),
                                  self.dump(photo, "--find", "iso"))
         self.events.heard.clear()
         self.session.key("ctrl+Down")

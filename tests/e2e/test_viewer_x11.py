@@ -223,8 +223,8 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "Tab", "ctrl+c"), first_block)
         self.assertEqual(self.keys_to_clipboard(window, "Right", "Down", "ctrl+c"), first_tag)
         self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Return"), first_tag.split(": ", 1)[1])
-        # "Copy All", above the last three, "Find…", "Next File" and "Previous File".
-        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Up", "Up", "Up", "Up", "Return"), whole)
+        # "Copy All", the third.
+        self.assertEqual(self.keys_to_clipboard(window, "shift+F10", "Down", "Down", "Down", "Return"), whole)
         self.session.key("F1")
         box = self.session.wait_for_window("Help - Log Folder Location Guide")
         self.session.wait_until_active(box)
@@ -246,11 +246,51 @@ class TestViewerOnX11(unittest.TestCase):
                 self.assertTrue(found and found != whole)
                 self.session.key("ctrl+f", "ctrl+a")
                 self.session.type(text)
-                # Down to the first tag shown, its menu, and "Copy Shown Rows" above "Find…", "Next File"
-                # and "Previous File".
-                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Up", "Up", "Up", "Up", "Return"),
-                                 found)
+                # Down to the first tag shown, its menu, and "Copy Shown Rows" after "Copy", "Copy Value"
+                # and "Copy All".
+                self.assertEqual(self.keys_to_clipboard(window, "Down", "Menu", "Down", "Down", "Down", "Down",
+                                                        "Return"), found)
         self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
+        self.close(viewer, window)
+
+    def test_compare_with_a_copy_as_kestrova_dump_compares(self):
+        """A photo compared with its copy, one tag changed and one removed, through the tree's menu
+        and the real file dialog: Copy All gives, byte for byte, what kestrova-dump --compare
+        prints for the photo; with "Show All Tags" what --all prints; ended, the photo's own text."""
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        photo, copy = os.path.join(folder, "hover.jpg"), os.path.join(folder, "hover copy.jpg")
+        shutil.copy2(self.paths["photo.jpg"], photo)
+        shutil.copy2(self.paths["photo.jpg"], copy)
+        samples.run("exiftool", "-q", "-overwrite_original", "-Make=Kestrova Labs", "-Model=", copy)
+        for path in (photo, copy):
+            samples.settle_access_time(path)
+        compared = {arguments: subprocess.run([DUMP, "--compare", copy, *arguments, photo], capture_output=True,
+                                              check=False) for arguments in ((), ("--all",))}
+        self.assertEqual([result.returncode for result in compared.values()], [1, 1])
+        compared = {arguments: result.stdout.decode("utf-8") for arguments, result in compared.items()}
+        self.assertIn("< IFD0:Make: Kestrova Optics\n> IFD0:Make: Kestrova Labs\n< IFD0:Model: KV-1\n",
+                      compared[()])
+        self.assertNotIn("FileName", compared[()])
+        self.assertIn("System:FileName: hover.jpg\n", compared[("--all",)])
+
+        viewer = self.start_viewer(folder, arguments=["hover.jpg"])
+        window = self.session.wait_for_window(TITLE)
+        whole = self.wait_for_rows(window)
+        self.assertEqual(whole, self.dump(photo))
+        # The tree's menu, its last item "Compare With…": no file was shown before this one.
+        self.session.key("Menu", "Up", "Return")
+        dialog = self.session.wait_for_window("Compare With")
+        self.session.wait_until_active(dialog)
+        self.session.type(copy)
+        self.session.key("Return")
+        self.session.wait_for(lambda: not self.session.windows_named("Compare With"), "dialog to close")
+        self.assertEqual(self.wait_for_rows(window), compared[()])
+        self.assertEqual(self.copy_to_clipboard(window), compared[()])
+        # Back from the tree past the bar's close button to "Show All Tags", and the space bar;
+        # Escape in the bar ends the comparison.
+        self.assertEqual(self.keys_to_clipboard(window, "shift+Tab", "shift+Tab", "space", "ctrl+shift+c"),
+                         compared[("--all",)])
+        self.assertEqual(self.keys_to_clipboard(window, "Escape", "ctrl+shift+c"), whole)
         self.close(viewer, window)
 
     def drag(self, window, *items):
@@ -298,7 +338,8 @@ class TestViewerOnX11(unittest.TestCase):
                          "for argument; do [ \"$argument\" = -ver ] && { echo 12.57; exit 0; }; done\n"
                          f"echo > '{working}'\n"
                          "sleep 4\n"
-                         "echo '[{\"SourceFile\": \"slow.png\", \"File:FileType\": \"PNG\"}]'\n")
+                         "for last; do :; done\n"
+                         "printf '[{\"SourceFile\": \"%s\", \"File:FileType\": \"PNG\"}]\\n' \"$last\"\n")
         os.chmod(os.path.join(stand_in_dir, "exiftool"), 0o755)
         viewer = self.start_viewer(tempfile.mkdtemp(dir=self.tmp.name),
                                    path_variable=stand_in_dir + os.pathsep + os.environ["PATH"])
@@ -319,7 +360,7 @@ class TestViewerOnX11(unittest.TestCase):
         self.wait_for_extraction_end(viewer)
         self.assertEqual(self.session.clipboard(), "")
         self.assertEqual(self.copy_to_clipboard(window), "--- File ---\nFileType: PNG\n\n--- General ---\n"
-                                                         "SourceFile: slow.png\n")
+                                                         f"SourceFile: {self.paths['image.png']}\n")
         self.assertEqual(self.session.windows_named("Select Image or Video"), [])
         self.close(viewer, window)
 

@@ -45,14 +45,15 @@ def run_cpack(build_dir, generator, output_dir):
 
 
 def stand_in_exiftool(directory, marker):
-    """Writes `directory`/exiftool, which notes each run in `marker` and hands over to the real
-    ExifTool, so that a program that runs "exiftool" from PATH is seen to use it."""
+    """Writes `directory`/exiftool, which notes each run in `marker`, a line of its arguments, and
+    hands over to the real ExifTool, so that a program that runs "exiftool" from PATH is seen to
+    use it."""
     real = shutil.which("exiftool")
     if real is None:
         raise AssertionError("no exiftool on PATH")
     path = os.path.join(directory, "exiftool")
     with open(path, "w", encoding="utf-8") as script:
-        script.write(f"#!/bin/sh\necho ran >> '{marker}'\nexec '{real}' \"$@\"\n")
+        script.write(f"#!/bin/sh\necho \"$*\" >> '{marker}'\nexec '{real}' \"$@\"\n")
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     return path
 

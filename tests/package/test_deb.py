@@ -88,6 +88,7 @@ class TestDebContents(DebTest):
         self.assertEqual(self.field("Recommends"), "qt6-wayland")
         names = self.files.getnames()
         for path in ("./usr/bin/kestrova", "./usr/bin/kestrova-dump", "./usr/share/kestrova/kestrova.package",
+                     "./usr/share/kestrova/exiftool_fresh_state.config",
                      "./usr/share/kestrova/Kestrova.png", "./usr/share/kestrova/Kestrova.ico",
                      "./usr/share/applications/io.github.kestrova.Kestrova.desktop",
                      "./usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml",

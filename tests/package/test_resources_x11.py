@@ -61,6 +61,7 @@ class TestResourcesOnX11(unittest.TestCase):
         (top,) = os.listdir(unpacked)
         prefix = os.path.join(unpacked, top)
         for path in ("bin/kestrova", "bin/kestrova-dump", "share/kestrova/kestrova.package",
+                     "share/kestrova/exiftool_fresh_state.config",
                      "share/applications/io.github.kestrova.Kestrova.desktop",
                      "share/icons/hicolor/256x256/apps/io.github.kestrova.Kestrova.png",
                      "share/man/man1/kestrova.1.gz", "share/man/man1/kestrova-dump.1.gz"):
@@ -80,6 +81,14 @@ class TestResourcesOnX11(unittest.TestCase):
         self.assertEqual((dump.returncode, dump.stderr), (0, ""))
         self.assertTrue(dump.stdout.startswith("--- File ---\n"))
         self.assertTrue(os.path.exists(marker))
+        # Files read by an ExifTool kept running, under the package's configuration.
+        dump = subprocess.run([os.path.join(prefix, "bin", "kestrova-dump"), photo, photo], cwd=unrelated, env=env,
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual((dump.returncode, dump.stderr), (0, ""))
+        self.assertEqual(dump.stdout.count("--- File ---\n"), 2)
+        with open(marker, encoding="utf-8") as runs:
+            self.assertEqual(runs.read().splitlines()[-1], "-config " + os.path.join(
+                prefix, "share", "kestrova", "exiftool_fresh_state.config") + " -stay_open True -@ -")
         self.assertEqual(os.listdir(unrelated), [])
 
 

@@ -26,7 +26,7 @@ SYSTEM_DLLS = {
 
 EXPECTED_FILES = {
     "kestrova.exe", "kestrova-dump.exe", "Kestrova.png", "Kestrova.ico", "kestrova.package", "LICENSE.txt",
-    "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll", "imageformats/qico.dll",
+    "exiftool_fresh_state.config", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll", "imageformats/qico.dll",
     "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
 }
 

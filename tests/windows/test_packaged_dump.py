@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 import windows_support as support
+import samples  # noqa: E402  (tests/e2e, on the path that windows_support sets)
 
 # A name outside the Basic Multilingual Plane, which ExifTool for Windows lists in a folder by its
 # 8.3 short name.
@@ -103,6 +104,26 @@ class TestPackagedDump(support.UnpackedPackage):
                 result = self.dump(*arguments)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(len(by_header(result.stdout)), 1, result.stdout)
+
+    def test_no_state_passes_between_files(self):
+        """Photos and songs one after the other, and files whose tags are named as a Canon camera's
+        after a Canon photo: ExifTool for Windows, kept running, reads each as a fresh one would,
+        under the package's configuration, as the Linux program does."""
+        folder = os.path.join(self.tmp, "Zustand ü")
+        os.mkdir(folder)
+        kinds = samples.make_state_samples(folder)
+        files = []
+        for number in range(4):
+            for kind in ("canon.jpg", "song.aac", "custom-ns.xmp", "canon-names.json", "mono.aac", "song.wv"):
+                files.append(os.path.join(folder, f"{number}-{kind}"))
+                os.link(kinds[kind], files[-1])
+        paths = {file: support.windows_path(file) for file in files}
+        for jobs in ("1", "2"):
+            with self.subTest(jobs=jobs):
+                result = self.assert_prints_as_on_linux(["--jobs", jobs, *paths.values()], ["--jobs", jobs, *files],
+                                                        paths)
+                self.assertEqual(result.stdout.count(b"Channels: 2\n"), 4)
+                self.assertNotIn(b"DriveMode", result.stdout.split(b"custom-ns.xmp <==")[-1])
 
     def test_missing_file_exits_with_1(self):
         missing = os.path.join(self.photos, "missing ü.jpg")
