@@ -16,6 +16,7 @@
 
 #include "app/compare_bar.h"
 #include "app/find_bar.h"
+#include "app/fixed_window.h"
 #include "app/notification_label.h"
 #include "app/shown_text.h"
 #include "app/window_input.h"
@@ -110,6 +111,9 @@ QPushButton *push_button(
     return button;
 }
 
+// What the file label is, where its file's place in its folder is not known.
+const QString label_description = QStringLiteral("The file whose metadata is shown");
+
 // A note beside the select button about the folder, found by its object name, "folder_note".
 NotificationLabel *folder_note(const QString &text, const QWidget &beside, QWidget *window)
 {
@@ -126,6 +130,7 @@ ExifViewerApp::ExifViewerApp()
     setWindowIcon(QIcon(resource_path(QStringLiteral("Kestrova.ico"))));
     setWindowTitle(QStringLiteral("Kestrova (v%1)").arg(version_major));
     setFixedSize(800, 700);
+    present_as_frame(*this);
     _setup_ui();
     _create_actions();
     new FileDropTarget(
@@ -149,15 +154,16 @@ void ExifViewerApp::_setup_ui()
     file_label->setAlignment(Qt::AlignCenter);
     // A long path neither widens the fixed window nor wraps: it is cut off at both ends.
     file_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    file_label->setAccessibleDescription(QStringLiteral("The file whose metadata is shown"));
+    file_label->setAccessibleDescription(label_description);
     layout->addWidget(file_label);
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
     // Hidden until asked for; open, they take their height from the tree.
-    find_bar_ = new FindBar(result_tree, [this](const TagFilter &filter) {
-        const FileComparison *compared = compare_bar_->shown();
-        return compared != nullptr ? shown_rows(*compared, filter) : shown_rows(shown_.rows, filter);
+    find_bar_ = new FindBar(result_tree, [this]() -> FindBar::Rows {
+        if (const FileComparison *compared = compare_bar_->shown())
+            return compared;
+        return &shown_.rows;
     });
     compare_bar_ = new CompareBar(
         result_tree, *find_bar_, [this] { find_bar_->apply(); }, unless_reading(*this, [this] { end_comparison(); }));
@@ -315,13 +321,15 @@ void ExifViewerApp::show_file_label(const FilePath &path, const std::optional<Fo
     file_label->setText(QStringLiteral("Selected File: ") + one_line_text(text));
     file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
     file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
+    file_label->setAccessibleDescription(place ? place_text(*place) : label_description);
 }
 
-void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place)
+void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place, bool stepped)
 {
     show_file_label(path, place);
     delete folder_note_;
-    folder_note_ = nullptr;
+    // A step is heard, its file's name and place, whether or not the new file has the held row.
+    folder_note_ = stepped && place ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
     result_tree->clear();
     // Its rows stay at hand for "Compare With Previous File".
     if (!shown_file_.is_empty()) {
@@ -336,20 +344,19 @@ void ExifViewerApp::step_file(FolderStep step)
 {
     if (shown_file_.is_empty())
         return;
-    const std::optional<FolderNeighbour> neighbour = folder_listing_.neighbour(shown_file_, step);
-    if (!neighbour) {
+    const std::variant<FolderNeighbour, NoNeighbour> found = folder_listing_.neighbour(shown_file_, step);
+    if (const auto *none = std::get_if<NoNeighbour>(&found)) {
         // Made again each time, so that a screen reader hears it again; beside the select button.
         delete folder_note_;
-        folder_note_ = folder_note(step == FolderStep::Next ? QStringLiteral("Last file in this folder")
-                                                            : QStringLiteral("First file in this folder"),
-            *select_button_, this);
+        folder_note_ = folder_note(no_neighbour_text(*none, step), *select_button_, this);
         return;
     }
+    const auto &neighbour = std::get<FolderNeighbour>(found);
     // The groups the user opened, not those a filter opened.
     held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
     held_place_ = with_current_row(*result_tree, std::move(held_place_));
     // The window may be gone when this returns: nothing may follow it.
-    show_file(neighbour->path, neighbour->place, held_place_);
+    show_file(neighbour.path, neighbour.place, held_place_);
 }
 
 void ExifViewerApp::open_argument(const FilePath &argument)
@@ -378,8 +385,8 @@ void ExifViewerApp::extract_metadata(
     // The window answers its desktop while ExifTool works, but takes no input meanwhile. It may be
     // closed: ExifTool is then stopped.
     const QPointer<ExifViewerApp> alive(this);
-    std::optional<ExtractionOutcome> outcome = extraction.wait(
-        *this, *select_button_, extraction_times_, [this, &path, &place] { show_new_file(path, place); });
+    std::optional<ExtractionOutcome> outcome = extraction.wait(*this, *select_button_, extraction_times_,
+        [this, &path, &place, stepped = restore.has_value()] { show_new_file(path, place, stepped); });
     if (alive.isNull() || !outcome)
         return; // gone, or the application quits
     // With the file's name, where ExifTool answered before the view changed: one paint for both.

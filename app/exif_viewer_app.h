@@ -83,8 +83,9 @@ private:
     // a while (ExtractionTimes), and then the file's name over an empty tree.
     void extract_metadata(
         WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
-    // The file's name in the label, and an empty tree until its rows come.
-    void show_new_file(const FilePath &path, const std::optional<FolderPlace> &place);
+    // The file's name in the label, and an empty tree until its rows come; after a step, heard
+    // with its place.
+    void show_new_file(const FilePath &path, const std::optional<FolderPlace> &place, bool stepped);
     void show_file_label(const FilePath &path, const std::optional<FolderPlace> &place);
     // Reads `file_path` while the window paints on, showing what it shows, and takes no input.
     // Nothing when the window was closed meanwhile, or the application quits: then nothing may
@@ -128,7 +129,7 @@ private:
     QAction *compare_action_ = nullptr;
     QAction *compare_previous_action_ = nullptr;
     CompareBar *compare_bar_ = nullptr;
-    NotificationLabel *folder_note_ = nullptr; // at either end of the folder only
+    NotificationLabel *folder_note_ = nullptr; // at either end of the folder, or heard after a step
     FolderListing folder_listing_;
     FilePath shown_file_; // the file whose outcome the tree shows or will show; empty before any
     TreePlace held_place_; // where the user stands in the tree, across steps to other files

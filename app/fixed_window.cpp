@@ -1,5 +1,6 @@
 #include "app/fixed_window.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -71,6 +73,46 @@ private:
     QWidget &window_;
 };
 
+// Fits the shown window again whenever the screen it is on changes: another screen, or a new
+// size, orientation or room for windows on its own. On X11 the window is then moved inside that
+// room as far as it fits; a Wayland compositor places windows itself.
+class ScreenFit : public QObject {
+public:
+    ScreenFit(QWidget &window, QSize wanted)
+        : QObject(&window)
+        , window_(window)
+        , wanted_(wanted)
+    {
+        connect(window.windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+            follow(screen);
+            refit();
+        });
+        follow(window.windowHandle()->screen());
+    }
+
+private:
+    void follow(QScreen *screen)
+    {
+        for (const QMetaObject::Connection &connection : std::exchange(screen_, {}))
+            disconnect(connection);
+        if (screen == nullptr)
+            return;
+        screen_.push_back(connect(screen, &QScreen::geometryChanged, this, &ScreenFit::refit));
+        screen_.push_back(connect(screen, &QScreen::availableGeometryChanged, this, &ScreenFit::refit));
+    }
+
+    void refit()
+    {
+        fit(window_, wanted_);
+        if (!on_wayland())
+            place_inside(window_);
+    }
+
+    QWidget &window_;
+    QSize wanted_;
+    std::vector<QMetaObject::Connection> screen_; // to the screen the window is on
+};
+
 class FirstExpose : public QObject {
 public:
     FirstExpose(QWindow *window, std::function<void()> action)
@@ -97,6 +139,18 @@ private:
     std::function<void()> action_;
 };
 
+// The property that marks a window present_as_frame was called for.
+constexpr char frame_property[] = "kestrova_frame";
+
+// Qt asks for the class of the object and then for each class it derives from, a plain widget's
+// being "QWidget".
+QAccessibleInterface *frame_accessible(const QString &, QObject *object)
+{
+    if (!object->isWidgetType() || !object->property(frame_property).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 QSize fitting_size(QSize wanted, const QMargins &frame, const QRect &available)
@@ -121,6 +175,7 @@ void fit_to_screen(QWidget &window, QSize wanted)
             fit(window, wanted);
             place_inside(window);
         }
+        new ScreenFit(window, wanted);
     });
 }
 
@@ -129,6 +184,16 @@ void make_unmaximizable(QWidget &window)
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     new Unmaximize(window);
+}
+
+void present_as_frame(QWidget &window)
+{
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(frame_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+    window.setProperty(frame_property, true);
 }
 
 void prepare_to_show(QWidget &window)

@@ -112,28 +112,45 @@ std::optional<FolderPlace> FolderListing::place_of(const FilePath &file) const
     return std::nullopt;
 }
 
-std::optional<FolderNeighbour> FolderListing::neighbour(const FilePath &file, FolderStep step) const
+std::variant<FolderNeighbour, NoNeighbour> FolderListing::neighbour(const FilePath &file, FolderStep step) const
 {
     const std::optional<Scan> found = scan(file);
     if (!found)
-        return std::nullopt;
+        return NoNeighbour::FolderUnreadable;
     const bool next = step == FolderStep::Next;
     const std::optional<FilePath> &name = next ? found->next : found->previous;
     if (!name)
-        return std::nullopt;
+        return NoNeighbour::AtTheEnd;
     FolderNeighbour neighbour { file.sibling(*name), { found->place.position + (next ? 1 : -1), found->place.count } };
     // The neighbour's own listing is this one unless `file` is in it only as the given file (of
     // a type not listed, or gone), or the rule for hidden files differs: then it is read again.
     const FilePath current = file.file_name();
     if (!of_a_listed_type(current.text()) || current.bytes().startsWith('.') != name->bytes().startsWith('.')
-        || !examine_path(file.bytes()).file)
-        neighbour.place = scan(neighbour.path)->place;
+        || !examine_path(file.bytes()).file) {
+        const std::optional<Scan> own = scan(neighbour.path);
+        if (!own)
+            return NoNeighbour::FolderUnreadable;
+        neighbour.place = own->place;
+    }
     return neighbour;
 }
 
 QString place_text(const FolderPlace &place)
 {
     return QStringLiteral("%1 of %2 in this folder").arg(place.position).arg(place.count);
+}
+
+QString step_text(const FilePath &file, const FolderPlace &place)
+{
+    return QStringLiteral("%1, %2 of %3").arg(file.file_name().text()).arg(place.position).arg(place.count);
+}
+
+QString no_neighbour_text(NoNeighbour why, FolderStep step)
+{
+    if (why == NoNeighbour::FolderUnreadable)
+        return QStringLiteral("This folder can no longer be read");
+    return step == FolderStep::Next ? QStringLiteral("Last file in this folder")
+                                    : QStringLiteral("First file in this folder");
 }
 
 } // namespace kestrova

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace kestrova {
 
@@ -24,6 +25,10 @@ struct FolderNeighbour {
     FolderPlace place;
 };
 
+// Why a step reaches no file: the file it starts from is the first or the last, or the folder
+// cannot be read (it was removed, renamed or made unreadable since the file was shown).
+enum class NoNeighbour { AtTheEnd, FolderUnreadable };
+
 // A file's folder as a file manager lists it by name, for stepping from one file to the next:
 // the files whose extension (in any letter case) is one of the image and video types that
 // Kestrova is offered for, and the given file itself whatever it is, even gone; names that
@@ -38,9 +43,10 @@ public:
 
     // Where `file` stands, or nothing when its folder cannot be read.
     [[nodiscard]] std::optional<FolderPlace> place_of(const FilePath &file) const;
-    // The file after or before `file`, its path made from `file`'s folder as `file` names it;
-    // nothing at either end (there is no wrapping round) or when the folder cannot be read.
-    [[nodiscard]] std::optional<FolderNeighbour> neighbour(const FilePath &file, FolderStep step) const;
+    // The file after or before `file`, its path made from `file`'s folder as `file` names it; or
+    // why there is none: at either end (there is no wrapping round), or when the folder cannot be
+    // read, also when it goes between the two readings that some steps take.
+    [[nodiscard]] std::variant<FolderNeighbour, NoNeighbour> neighbour(const FilePath &file, FolderStep step) const;
 
 private:
     struct Scan;
@@ -52,5 +58,10 @@ private:
 
 // "12 of 240 in this folder".
 [[nodiscard]] QString place_text(const FolderPlace &place);
+// What a step to `file` at `place` tells a screen reader: "IMG_0002.jpg, 12 of 240".
+[[nodiscard]] QString step_text(const FilePath &file, const FolderPlace &place);
+// What a step that reached no file says: "Last file in this folder" (or "First ..."), or "This
+// folder can no longer be read".
+[[nodiscard]] QString no_neighbour_text(NoNeighbour why, FolderStep step);
 
 } // namespace kestrova

@@ -33,6 +33,14 @@ QAccessibleInterface *notification_accessible(const QString &class_name, QObject
 // The space between a note and the widget it stands beside.
 constexpr int note_gap = 16;
 
+class UnseenNotification : public NotificationLabel {
+public:
+    using NotificationLabel::NotificationLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
 } // namespace
 
 NotificationLabel::NotificationLabel(const QString &text, QWidget *parent)
@@ -54,6 +62,14 @@ NotificationLabel *note_beside(const QString &text, const QWidget &beside, QWidg
     const int left = row.right() + 1 + note_gap;
     const int width = std::max(0, window->width() - note_gap - left);
     note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
+    note->show();
+    return note;
+}
+
+NotificationLabel *unseen_notification(const QString &text, const QWidget &over, QWidget *window)
+{
+    auto *note = new UnseenNotification(text, window);
+    note->setGeometry(QRect(over.geometry().topLeft(), QSize(1, 1)));
     note->show();
     return note;
 }

@@ -21,4 +21,10 @@ public:
 // even for a screen reader.
 [[nodiscard]] NotificationLabel *note_beside(const QString &text, const QWidget &beside, QWidget *window);
 
+// A notification that screen readers hear as it comes, and that shows nothing on the screen: a
+// label of one pixel that paints nothing, at the top left of `over`, a child of `window`, shown
+// as it is made. For what the screen shows already some other way. Deleted, it leaves nothing
+// behind, not even for a screen reader.
+[[nodiscard]] NotificationLabel *unseen_notification(const QString &text, const QWidget &over, QWidget *window);
+
 } // namespace kestrova

@@ -131,6 +131,36 @@ QTreeWidgetItem *find_row(const QTreeWidget &tree, const TreePlace::Row &row)
     return nullptr;
 }
 
+// The name of a tag, the part of its text after the last ':' ("ISO" of "ExifIFD:ISO").
+QStringView tag_name(const QString &tag) { return QStringView(tag).mid(tag.lastIndexOf(u':') + 1); }
+
+// The first tag of `tree`, in its order, whose name is that of `tag`, and that no filter hides.
+QTreeWidgetItem *same_name_tag(const QTreeWidget &tree, const QString &tag)
+{
+    const QStringView name = tag_name(tag);
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree.topLevelItem(i);
+        for (int j = 0; !top->isHidden() && j < top->childCount(); ++j)
+            if (!top->child(j)->isHidden() && tag_name(top->child(j)->text(0)) == name)
+                return top->child(j);
+    }
+    return nullptr;
+}
+
+// Whether `item` is among the rows the tree can show: not hidden, nor its group, which is open.
+bool can_be_seen(const QTreeWidgetItem &item)
+{
+    const QTreeWidgetItem *group = item.parent();
+    return !item.isHidden() && (group == nullptr || (group->isExpanded() && !group->isHidden()));
+}
+
+TreePlace::Row row_of(const QTreeWidgetItem &item)
+{
+    if (const QTreeWidgetItem *parent = item.parent())
+        return TreePlace::Row { parent->text(0), item.text(0) };
+    return TreePlace::Row { item.text(0), std::nullopt };
+}
+
 // Scrolls so that `item` stands `top` pixels below the view's top, or as near as the rows allow.
 void scroll_to(QTreeWidget &tree, const QTreeWidgetItem *item, int top)
 {
@@ -253,26 +283,41 @@ void expand_only(QTreeWidget &tree, const QSet<QString> &groups)
 TreePlace with_current_row(const QTreeWidget &tree, TreePlace held)
 {
     if (const QTreeWidgetItem *item = tree.currentItem()) {
-        if (const QTreeWidgetItem *parent = item->parent())
-            held.current = TreePlace::Row { parent->text(0), item->text(0) };
-        else
-            held.current = TreePlace::Row { item->text(0), std::nullopt };
+        if (!item->data(0, stand_in_role).toBool()) {
+            held.current = row_of(*item);
+        } else if (const QTreeWidgetItem *group = item->parent();
+                   group != nullptr && group->data(0, opened_for_stand_in_role).toBool()) {
+            held.expanded.remove(group->text(0));
+        }
         // A current row scrolled out of view comes back at the view's edge.
         const QRect rect = tree.visualItemRect(item);
         held.current_top = std::clamp(rect.top(), 0, std::max(0, tree.viewport()->height() - rect.height()));
     }
+    if (const QTreeWidgetItem *first = tree.itemAt(QPoint(0, 0)))
+        held.first_shown = row_of(*first);
     return held;
 }
 
 void restore_tree_place(QTreeWidget &tree, const TreePlace &place)
 {
     expand_only(tree, place.expanded);
-    if (!place.current)
-        return;
-    if (QTreeWidgetItem *item = find_row(tree, *place.current)) {
+    QTreeWidgetItem *item = place.current ? find_row(tree, *place.current) : nullptr;
+    if (item == nullptr && place.current && place.current->tag) {
+        item = same_name_tag(tree, *place.current->tag);
+        if (item != nullptr) {
+            item->setData(0, stand_in_role, true);
+            if (!item->parent()->isExpanded())
+                item->parent()->setData(0, opened_for_stand_in_role, true);
+        }
+    }
+    if (item != nullptr) {
         tree.setCurrentItem(item);
         scroll_to(tree, item, place.current_top);
+        return;
     }
+    QTreeWidgetItem *first = place.first_shown ? find_row(tree, *place.first_shown) : nullptr;
+    if (first != nullptr && can_be_seen(*first))
+        tree.scrollToItem(first, QAbstractItemView::PositionAtTop);
 }
 
 } // namespace kestrova

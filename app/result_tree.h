@@ -36,6 +36,10 @@ inline constexpr int cell_sign_role = Qt::UserRole + 1;
 // The role that tells whether a row's current cell is framed, as where its cells hold different
 // things to take (compared_items' tags); the selection covers the row whole.
 inline constexpr int framed_current_cell_role = Qt::UserRole + 2;
+// The roles that mark, for the step after, a tag made current in the held row's stead and the
+// group opened to show it (restore_tree_place).
+inline constexpr int stand_in_role = Qt::UserRole + 3;
+inline constexpr int opened_for_stand_in_role = Qt::UserRole + 4;
 
 // Lets each status row of `tree` (a top-level row without children: "No metadata found.", the
 // error) span both columns, so that the 300-pixel "Tag" column does not cut its text off.
@@ -58,15 +62,18 @@ protected:
 };
 
 // Where the user stands in a result tree, by name, so that the tree of another file can be put
-// the same way: the groups open (by namespace) and the current row (by namespace and tag).
+// the same way: the groups open (by namespace), the row the user holds current (by namespace and
+// tag) and the first row in view.
 struct TreePlace {
     struct Row {
         QString top; // the namespace, or a status row's text
         std::optional<QString> tag;
+        bool operator==(const Row &) const = default;
     };
     QSet<QString> expanded;
     std::optional<Row> current;
     int current_top = 0; // where the current row stood in the tree's view, in pixels
+    std::optional<Row> first_shown {}; // the row at the top of the view
 };
 
 // The groups of `tree` that are expanded, by their namespace.
@@ -74,14 +81,18 @@ struct TreePlace {
 // Expands the groups of `tree` that `groups` names, and collapses the others.
 void expand_only(QTreeWidget &tree, const QSet<QString> &groups);
 
-// `held` with the current row of `tree` and where it stands in the view; without a current row
-// the held one stays, so that a file without that group or tag loses it for the next file
-// neither. The groups open are left as held: which of them the user opened, not a filter, the
-// find bar knows (FindBar::user_expansion).
+// `held` with the current row of `tree`, where it stands in the view, and the first row in view.
+// Without a current row the held one stays, and so it does while the current row is the one
+// that restore_tree_place put in its stead: a file without that group or tag loses it for the
+// next file neither. The groups open are left as held, but for one opened only for that row:
+// which of them the user opened, not a filter, the find bar knows (FindBar::user_expansion).
 [[nodiscard]] TreePlace with_current_row(const QTreeWidget &tree, TreePlace held);
 
 // Opens the groups of `place` in `tree` and closes the others; makes its row current, where it
-// stood in the view as far as the tree lets it, when `tree` has that row.
+// stood in the view as far as the tree lets it. A tree without that tag has its stand-in made
+// current there: the first tag in the tree's order, not hidden, of the same name in another
+// group (ExifIFD:ISO held, Composite's ISO). A tree with neither shows the row that was first in
+// view at the top, where it has that row.
 void restore_tree_place(QTreeWidget &tree, const TreePlace &place);
 
 } // namespace kestrova

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <variant>
 #include <vector>
 
 using namespace kestrova;
@@ -39,15 +40,16 @@ int main(int argc, char **argv)
     const FolderListing listing;
     const QString current = dir.filePath(QStringLiteral("IMG_%1.JPG").arg(files / 2 + 1));
     std::vector<double> times;
-    std::optional<FolderNeighbour> next;
+    std::variant<FolderNeighbour, NoNeighbour> found;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        next = listing.neighbour(current, FolderStep::Next);
+        found = listing.neighbour(current, FolderStep::Next);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    if (!next)
+    const auto *next = std::get_if<FolderNeighbour>(&found);
+    if (next == nullptr)
         return 1;
     std::printf("next file in a folder of %d files: %.1f ms (median of %d; fastest %.1f ms), to %s, %s\n", files,
         times[times.size() / 2], runs, times.front(), qPrintable(QFileInfo(next->path.text()).fileName()),

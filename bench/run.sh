@@ -83,7 +83,7 @@ PY
 echo "== viewer per file, tree and memory (targets: +15 ms, x1.10, 300 ms, 6 x the reply)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/viewer_timing" photo.jpg big.xmp reply-20M.json "$runs" 2> /dev/null
 
-echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400)"
+echo "== the find bar: a new text filtering the tree (targets: under 50 ms on 96,712 rows, under 2 ms on a photo's 400), and typing on the 96,712 rows (targets: each key to the field painted under 16 ms, the last of four quick keys to the filtered tree under 60 ms)"
 QT_QPA_PLATFORM=offscreen "$bin/bench/find_timing" "$runs" 2> /dev/null
 
 echo "== IDs and raw values (-l -H): the same reply decoded and turned into rows (target: within 2 x the plain reply's time)"

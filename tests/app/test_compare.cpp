@@ -551,7 +551,7 @@ private slots:
         folder.compare_with("a.jpg");
         QTest::keySequence(folder.tree(), QKeySequence::Find);
         QTest::keyClicks(QApplication::focusWidget(), "dawn");
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 3 tags"));
+        QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 3 tags"));
         QVERIFY(folder.row("EXIF")->isHidden());
         QVERIFY(!folder.row("XMP")->isHidden());
         folder.menu("Copy Shown Rows");
@@ -561,13 +561,16 @@ private slots:
                   "--- XMP ---\n> XMP-dc:Title: Hover\n> at dawn\n\n");
         QCOMPARE(folder.copied(QKeySequence("Ctrl+Shift+C")),
             compared_text(folder.reply("b.jpg"), folder.reply("a.jpg"), folder.path("a.jpg"), false));
-        // Escape in the tree goes to the open find bar, not to the comparison.
+        // Escape in the tree goes to the open find bar, which clears its text, not to the comparison.
+        auto *field = folder.window.findChild<QLineEdit *>("find_field");
         folder.tree()->setFocus();
         QTest::keyClick(folder.tree(), Qt::Key_Escape);
         QVERIFY(folder.bar()->isVisible());
+        QCOMPARE(field->text(), QString());
         // Ended, the find text filters the file's own rows.
+        QTest::keyClicks(field, "dawn");
         QTest::mouseClick(folder.button("compare_close"), Qt::LeftButton);
-        QCOMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
+        QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
     }
 
     // Tab goes through the bar as it is laid out, above the tree.

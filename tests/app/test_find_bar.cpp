@@ -2,6 +2,8 @@
 // count, its keys, the groups and the current row kept, the filter kept for a new file, and
 // copying the shown rows.
 #include "app/exif_viewer_app.h"
+#include "app/find_bar.h"
+#include "metadata/file_comparison.h"
 #include "metadata/outcome.h"
 #include "stand_in_exiftool_posix.h"
 #include "window_parts.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +62,29 @@ QStringList visible_rows(const QTreeWidget *tree)
 
 QStringList open_groups(const QTreeWidget *tree) { return visible_rows(tree).filter(QRegularExpression("^\\+")); }
 
+// Calls `seen` whenever `watched` receives an event of `type`, while it lives.
+class EventLog : public QObject {
+public:
+    EventLog(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : type_(type)
+        , seen_(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 // The window, shown and active (keys reach only an active window).
 struct Window {
     explicit Window(const char *reply = photo_reply)
@@ -81,6 +107,7 @@ struct Window {
         field()->selectAll();
         QTest::keyClick(field(), Qt::Key_Backspace);
         QTest::keyClicks(field(), text);
+        QVERIFY(QTest::qWaitFor([this] { return !static_cast<FindBar *>(bar())->is_filtering(); }));
     }
     // The texts of the tree's menu, opened below its rows, after `choose` was triggered there.
     QStringList menu(const QString &choose = {}) const
@@ -137,6 +164,10 @@ private slots:
             shown.tree()->geometry().top(), shown.bar()->geometry().bottom() + 1 + shown.window.layout()->spacing());
         QCOMPARE(shown.tree()->geometry().bottom(), tree_before.bottom());
         QCOMPARE(QAccessible::queryAccessibleInterface(shown.field())->text(QAccessible::Name), QString("Find tags"));
+        const QList<QToolButton *> clear = shown.field()->findChildren<QToolButton *>();
+        QCOMPARE(clear.size(), 1);
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(clear.front())->text(QAccessible::Name), QString("Clear find text"));
     }
 
     void filters_as_one_types_data() const
@@ -172,19 +203,33 @@ private slots:
         QCOMPARE(announced->text(QAccessible::Name), count);
     }
 
-    // Escape clears the text, then closes the bar; closing clears the filter, by key or button.
+    // Escape, in the field or in the tree, clears the text, then closes the bar; closing clears
+    // the filter, by key or button.
+    void escape_clears_then_closes_data() const
+    {
+        QTest::addColumn<QString>("in");
+        QTest::newRow("in the field") << "find_field";
+        QTest::newRow("in the tree") << "result_tree";
+    }
     void escape_clears_then_closes() const
     {
+        QFETCH(QString, in);
         Window shown;
         shown.find("iso");
-        QTest::keyClick(shown.field(), Qt::Key_Escape);
+        QWidget *focus = shown.widget(qPrintable(in));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
         QCOMPARE(shown.field()->text(), QString());
         QVERIFY(shown.bar()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focus);
         QCOMPARE(visible_rows(shown.tree()), (QStringList { "File", "EXIF", "General", "MakerNotes" }));
         QCOMPARE(shown.count(), QString());
-        QTest::keyClick(shown.field(), Qt::Key_Escape);
+        QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(shown.bar()->isHidden());
         QCOMPARE(QApplication::focusWidget(), shown.tree());
+        // Closed, the bar leaves Escape in the tree alone.
+        QTest::keyClick(shown.tree(), Qt::Key_Escape);
+        QVERIFY(shown.bar()->isHidden());
 
         shown.find("iso");
         QTest::mouseClick(shown.widget("find_close"), Qt::LeftButton);
@@ -236,6 +281,89 @@ private slots:
         QCOMPARE(shown.tree()->currentItem()->text(0), QString("Canon:Lens"));
     }
 
+    // The field paints a letter before the filter runs, and the keys that come before it has run
+    // make one filter of the latest text; Enter goes to its first tag however quickly it follows.
+    void typing_stays_ahead_of_the_filter() const
+    {
+        Window shown(long_reply(300).constData());
+        QStringList seen;
+        EventLog log(shown.field(), QEvent::Paint, [&] { seen << "painted " + shown.field()->text(); });
+        EventLog counts(shown.widget("find_count"), QEvent::Show, [&] { seen << "filtered: " + shown.count(); });
+        shown.find("");
+        seen.clear();
+        QTest::keyClick(shown.field(), Qt::Key_V);
+        QVERIFY(QTest::qWaitFor([&] { return !seen.filter("filtered").isEmpty(); }));
+        QCOMPARE(seen.first(), QString("painted v"));
+        QCOMPARE(seen.filter("filtered"), QStringList { "filtered: 300 of 301 tags" });
+
+        seen.clear();
+        QTest::keyClicks(shown.field(), "25");
+        QTest::keyClick(shown.field(), Qt::Key_Return);
+        QCOMPARE(shown.tree()->currentItem()->text(0), QString("Tag25"));
+        QCOMPARE(seen.filter("filtered"), QStringList { "filtered: 11 of 301 tags" });
+    }
+
+    // A large tree's rows are worked out in pieces, groups cut between them: the tree shows what
+    // the rule shows of the whole, of a file's rows and of a comparison's.
+    void the_pieces_show_what_the_whole_shows_data() const
+    {
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("a file's rows") << false;
+        QTest::newRow("a comparison's rows") << true;
+    }
+    void the_pieces_show_what_the_whole_shows() const
+    {
+        QFETCH(bool, compared);
+        const auto reply = [](int seed) {
+            QByteArray text = R"([{"File:FileType":"JPEG")";
+            for (int i = 0; i < 5000; ++i)
+                text += QStringLiteral(R"(,"%1:Tag%2":"v%3")")
+                            .arg(i < 2300      ? "MakerNotes"
+                                    : i < 2400 ? "EXIF"
+                                               : "XMP")
+                            .arg(i)
+                            .arg(i % 7 == 0 ? i * seed : i)
+                            .toUtf8();
+            text += "}]";
+            return outcome_of_reply(std::string_view(text.constData(), std::size_t(text.size())));
+        };
+        const ExtractionOutcome file = reply(1);
+        const FileComparison comparison = *compare_files(file, reply(2));
+        QTreeWidget tree;
+        FindBar bar(&tree, [&]() -> FindBar::Rows {
+            if (compared)
+                return &comparison;
+            return &file.rows;
+        });
+        if (compared) {
+            tree.addTopLevelItems(compared_items(comparison));
+        } else {
+            for (const TopLevelRow &row : file.rows)
+                tree.addTopLevelItem(top_level_item(row));
+        }
+        tree.show();
+        bar.open();
+        auto *field = bar.findChild<QLineEdit *>("find_field");
+        for (const QString text : { "tag1", "v14", "tag49 v4" }) {
+            field->clear();
+            QTest::keyClicks(field, text);
+            QVERIFY(QTest::qWaitFor([&] { return !bar.is_filtering(); }));
+            const TagFilter filter(text);
+            const ShownRows whole = compared ? shown_rows(comparison, filter) : shown_rows(file.rows, filter);
+            QCOMPARE(bar.findChild<QLabel *>("find_count")->text(),
+                QString("%1 of %2 tags")
+                    .arg(QLocale(QLocale::English).toString(qulonglong(whole.shown_tags)),
+                        QLocale(QLocale::English).toString(qulonglong(whole.all_tags))));
+            for (int r = 0; r < tree.topLevelItemCount(); ++r) {
+                const QTreeWidgetItem *group = tree.topLevelItem(r);
+                QCOMPARE(!group->isHidden(), bool(whole.rows[std::size_t(r)]));
+                for (int t = 0; t < group->childCount(); ++t)
+                    QVERIFY(!whole.rows[std::size_t(r)]
+                        || !group->child(t)->isHidden() == whole.tags[std::size_t(r)][std::size_t(t)]);
+            }
+        }
+    }
+
     void the_current_row_stays_current_and_in_view() const
     {
         Window shown(long_reply(300).constData());
@@ -256,6 +384,36 @@ private slots:
         shown.find("250");
         QCOMPARE(tree->currentItem(), row);
         QVERIFY(in_view());
+    }
+
+    // When the text hides the current row, a group's heading or a tag, the view shows the first
+    // rows shown, not the rows about where the current one stood.
+    void a_hidden_current_row_shows_the_first_rows_data() const
+    {
+        QTest::addColumn<QString>("tag"); // the current row's, empty for the heading
+        QTest::newRow("a group's heading") << "";
+        QTest::newRow("a tag") << "Other5";
+    }
+    void a_hidden_current_row_shows_the_first_rows() const
+    {
+        QFETCH(QString, tag);
+        QByteArray reply = R"([{"File:FileType":"JPEG")";
+        for (int i = 0; i < 300; ++i)
+            reply += QStringLiteral(R"(,"MakerNotes:Tag%1":"v%1")").arg(i).toUtf8();
+        for (int i = 0; i < 10; ++i)
+            reply += QStringLiteral(R"(,"XMP:Other%1":"w%1")").arg(i).toUtf8();
+        Window shown(reply + "}]");
+        QTreeWidget *tree = shown.tree();
+        tree->expandAll();
+        QTreeWidgetItem *xmp = tree->findItems("XMP", Qt::MatchExactly).front();
+        QTreeWidgetItem *current = tag.isEmpty() ? xmp : xmp->child(5);
+        tree->setCurrentItem(current);
+        tree->scrollToItem(current);
+        shown.find("tag1");
+        QCOMPARE(shown.count(), QString("111 of 311 tags"));
+        QCOMPARE(tree->currentItem(), current);
+        const QTreeWidgetItem *first = tree->findItems("MakerNotes", Qt::MatchExactly).front();
+        QCOMPARE(tree->visualItemRect(first).top(), 0);
     }
 
     // A new file's rows are filtered at once; a status row always shows.
@@ -283,8 +441,15 @@ private slots:
 
     // A step to the next file keeps the filter, the groups it shows open and the current row; the
     // user's own groups return when it goes.
+    void the_filter_across_a_step_data() const
+    {
+        QTest::addColumn<bool>("at_once");
+        QTest::newRow("once the rows are filtered") << false;
+        QTest::newRow("as soon as typed") << true;
+    }
     void the_filter_across_a_step() const
     {
+        QFETCH(bool, at_once);
         QTemporaryDir folder;
         // Each file's reply, naming the file.
         const auto add = [&](const char *name, const QByteArray &tags) {
@@ -298,9 +463,17 @@ private slots:
         Window shown("[]");
         shown.window.open_argument(folder.filePath("a.jpg"));
         shown.tree()->topLevelItem(0)->setExpanded(true); // File
-        shown.find("iso");
-        QCOMPARE(open_groups(shown.tree()), QStringList { "+EXIF" });
-        shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+        if (at_once) {
+            // The step comes before the filter has run: the new file's rows show the text.
+            shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+            QTest::keySequence(shown.tree(), QKeySequence::Find);
+            QTest::keyClicks(shown.field(), "iso");
+            QVERIFY(static_cast<FindBar *>(shown.bar())->is_filtering());
+        } else {
+            shown.find("iso");
+            QCOMPARE(open_groups(shown.tree()), QStringList { "+EXIF" });
+            shown.tree()->setCurrentItem(shown.tree()->topLevelItem(1)->child(0)); // ExifIFD:ISO
+        }
         QTest::keyClick(shown.field(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(visible_rows(shown.tree()),
             (QStringList { "+EXIF", "  ExifIFD:ISO = 200", "+MakerNotes", "  Canon:ISOSpeed = Auto" }));

@@ -1,9 +1,14 @@
 // The fixed-size window on a desktop: its fit to a Wayland screen, where Qt knows neither the
-// panels nor a title bar that the compositor draws, and a title bar that offers no maximizing.
+// panels nor a title bar that the compositor draws, its fit made again as it comes onto another
+// screen and as its screen changes, and a title bar that offers no maximizing. On two screens
+// side by side (two_screens.json): 1920 x 1080, and 1024 x 600 to its right.
 #include "app/fixed_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 using namespace kestrova;
 
@@ -64,6 +69,41 @@ private slots:
         QCOMPARE(kestrova::wayland_fitting_size(
                      QSize(800, 700), logical(frame, scale), geometry, available.isNull() ? geometry : available),
             expected);
+    }
+
+    // Moved onto the small screen, the window shrinks to fit it and lies inside it; back on the
+    // large one, it has its whole size again. A change of the screen it is on fits it again, a
+    // change of another does not.
+    void the_fit_follows_the_screen() const
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        QCOMPARE(screens.size(), 2);
+        const QSize wanted(800, 700);
+        QWidget window;
+        window.setFixedSize(wanted);
+        fit_to_screen(window, wanted);
+        window.move(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), wanted);
+
+        window.move(2000, 100);
+        QTRY_COMPARE(window.screen(), screens[1]);
+        const QSize small
+            = fitting_size(wanted, window.windowHandle()->frameMargins(), screens[1]->availableGeometry());
+        QVERIFY(small.height() < wanted.height());
+        QTRY_COMPARE(window.size(), small);
+        QTRY_VERIFY(screens[1]->availableGeometry().contains(window.frameGeometry()));
+
+        window.move(100, 100);
+        QTRY_COMPARE(window.screen(), screens[0]);
+        QTRY_COMPARE(window.size(), wanted);
+
+        window.setFixedSize(300, 200);
+        emit screens[1]->geometryChanged(screens[1]->geometry());
+        QCOMPARE(window.size(), QSize(300, 200));
+        emit screens[0]->availableGeometryChanged(screens[0]->availableGeometry());
+        QCOMPARE(window.size(), wanted);
     }
 
     // No maximize button in the window's hints, and a maximizing that comes all the same is taken

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 using namespace kestrova;
 
@@ -26,6 +27,15 @@ void make(const QDir &folder, const QStringList &names)
     }
 }
 
+// The file a step from `file` reaches, if any.
+std::optional<FolderNeighbour> step_from(const FolderListing &listing, const FilePath &file, FolderStep step)
+{
+    const std::variant<FolderNeighbour, NoNeighbour> found = listing.neighbour(file, step);
+    if (const auto *neighbour = std::get_if<FolderNeighbour>(&found))
+        return *neighbour;
+    return std::nullopt;
+}
+
 // The names that stepping from `current` reaches, first to last, `current` among them: back
 // to the first, then on from `current` to the last.
 QStringList stepped_order(const FolderListing &listing, const QString &current)
@@ -35,7 +45,7 @@ QStringList stepped_order(const FolderListing &listing, const QString &current)
     QStringList after;
     for (auto [list, step] : { std::pair { &before, FolderStep::Previous }, { &after, FolderStep::Next } }) {
         QString at = current;
-        while (const std::optional<FolderNeighbour> neighbour = listing.neighbour(at, step)) {
+        while (const std::optional<FolderNeighbour> neighbour = step_from(listing, at, step)) {
             const QString &path = neighbour->path.text();
             if (path.left(start) != current.left(start))
                 return { "a step left the folder: " + path };
@@ -106,14 +116,14 @@ private slots:
         QDir folder(dir.path());
         make(folder, { "a.jpg", "c.jpg" });
         const FolderListing listing;
-        QCOMPARE(listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
+        QCOMPARE(step_from(listing, folder.filePath("a.jpg"), FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
         make(folder, { "b.jpg" });
-        const std::optional<FolderNeighbour> next = listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next);
+        const std::optional<FolderNeighbour> next = step_from(listing, folder.filePath("a.jpg"), FolderStep::Next);
         QCOMPARE(next->path.text(), folder.filePath("b.jpg"));
         QCOMPARE(next->place, (FolderPlace { 2, 3 }));
-        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Previous)->place, (FolderPlace { 2, 3 }));
+        QCOMPARE(step_from(listing, folder.filePath("c.jpg"), FolderStep::Previous)->place, (FolderPlace { 2, 3 }));
         QVERIFY(folder.rename("b.jpg", "d.jpg"));
-        QCOMPARE(listing.neighbour(folder.filePath("c.jpg"), FolderStep::Next)->path.text(), folder.filePath("d.jpg"));
+        QCOMPARE(step_from(listing, folder.filePath("c.jpg"), FolderStep::Next)->path.text(), folder.filePath("d.jpg"));
         QCOMPARE(listing.place_of(folder.filePath("c.jpg")), (FolderPlace { 2, 3 }));
     }
 
@@ -142,7 +152,7 @@ private slots:
         if (gone)
             QVERIFY(folder.remove(from));
         const FolderListing listing;
-        const std::optional<FolderNeighbour> neighbour = listing.neighbour(folder.filePath(from), FolderStep(step));
+        const std::optional<FolderNeighbour> neighbour = step_from(listing, folder.filePath(from), FolderStep(step));
         QCOMPARE(neighbour->path.text(), folder.filePath(to));
         QCOMPARE(std::optional(neighbour->place), listing.place_of(neighbour->path));
     }
@@ -155,7 +165,7 @@ private slots:
         make(folder, { "sub/", "a.jpg", "b.jpg" });
         const QString through = dir.path() + "/sub/../";
         const FolderListing listing;
-        QCOMPARE(listing.neighbour(through + "a.jpg", FolderStep::Next)->path.text(), through + "b.jpg");
+        QCOMPARE(step_from(listing, through + "a.jpg", FolderStep::Next)->path.text(), through + "b.jpg");
     }
 
 #ifndef Q_OS_WIN
@@ -170,24 +180,64 @@ private slots:
         QVERIFY(made != nullptr);
         std::fclose(made);
         const FolderListing listing;
-        const std::optional<FolderNeighbour> next = listing.neighbour(folder.filePath("a.jpg"), FolderStep::Next);
+        const std::optional<FolderNeighbour> next = step_from(listing, folder.filePath("a.jpg"), FolderStep::Next);
         QCOMPARE(next->path.bytes(), odd);
         QCOMPARE(next->place, (FolderPlace { 2, 3 }));
         QCOMPARE(listing.place_of(next->path), (FolderPlace { 2, 3 }));
-        QCOMPARE(listing.neighbour(next->path, FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
-        QCOMPARE(listing.neighbour(next->path, FolderStep::Previous)->path.text(), folder.filePath("a.jpg"));
+        QCOMPARE(step_from(listing, next->path, FolderStep::Next)->path.text(), folder.filePath("c.jpg"));
+        QCOMPARE(step_from(listing, next->path, FolderStep::Previous)->path.text(), folder.filePath("a.jpg"));
         QCOMPARE(std::remove(odd.constData()), 0);
     }
 #endif
 
-    void a_folder_that_cannot_be_read() const
+    // Why a step reaches nothing: at either end, or a folder that cannot be read.
+    void a_step_that_reaches_nothing() const
     {
         const QTemporaryDir dir;
+        QDir folder(dir.path());
+        make(folder, { "a.jpg", "b.jpg" });
         const FolderListing listing;
-        const QString file = dir.filePath("gone/a.jpg");
-        QCOMPARE(listing.place_of(file), std::nullopt);
-        QVERIFY(!listing.neighbour(file, FolderStep::Next));
-        QVERIFY(!listing.neighbour(file, FolderStep::Previous));
+        QCOMPARE(std::get<NoNeighbour>(listing.neighbour(folder.filePath("b.jpg"), FolderStep::Next)),
+            NoNeighbour::AtTheEnd);
+        QCOMPARE(std::get<NoNeighbour>(listing.neighbour(folder.filePath("a.jpg"), FolderStep::Previous)),
+            NoNeighbour::AtTheEnd);
+        const QString gone = dir.filePath("gone/a.jpg");
+        QCOMPARE(listing.place_of(gone), std::nullopt);
+        for (const FolderStep step : { FolderStep::Next, FolderStep::Previous })
+            QCOMPARE(std::get<NoNeighbour>(listing.neighbour(gone, step)), NoNeighbour::FolderUnreadable);
+        QCOMPARE(no_neighbour_text(NoNeighbour::AtTheEnd, FolderStep::Next), QString("Last file in this folder"));
+        QCOMPARE(no_neighbour_text(NoNeighbour::AtTheEnd, FolderStep::Previous), QString("First file in this folder"));
+        QCOMPARE(no_neighbour_text(NoNeighbour::FolderUnreadable, FolderStep::Next),
+            QString("This folder can no longer be read"));
+    }
+
+    // From a file of a type not listed, a step reads the folder twice: the second time for the
+    // neighbour's own place. With the folder renamed away and back all the while, either reading
+    // may fail: each step finds the neighbour at its own place or says that the folder cannot be
+    // read, never a place it did not read.
+    void a_folder_renamed_away_during_steps() const
+    {
+        const QTemporaryDir dir;
+        QDir parent(dir.path());
+        QVERIFY(parent.mkdir("shoot"));
+        make(QDir(parent.filePath("shoot")), { "a.jpg", "b.jpg", "notes.txt" });
+        const QByteArray shown = QFile::encodeName(parent.filePath("shoot"));
+        const QByteArray away = QFile::encodeName(parent.filePath("away"));
+        const std::jthread renamer([&](const std::stop_token &stop) {
+            while (!stop.stop_requested()) {
+                std::rename(shown.constData(), away.constData());
+                std::rename(away.constData(), shown.constData());
+            }
+        });
+        const FolderListing listing;
+        const QString file = parent.filePath("shoot/notes.txt");
+        for (int i = 0; i < 5000; ++i) {
+            const std::variant<FolderNeighbour, NoNeighbour> step = listing.neighbour(file, FolderStep::Previous);
+            if (const auto *neighbour = std::get_if<FolderNeighbour>(&step))
+                QCOMPARE(neighbour->place, (FolderPlace { 2, 2 }));
+            else
+                QCOMPARE(std::get<NoNeighbour>(step), NoNeighbour::FolderUnreadable);
+        }
     }
 
     void place_text() const { QCOMPARE(kestrova::place_text({ 12, 240 }), QString("12 of 240 in this folder")); }

@@ -2,6 +2,7 @@
 // widget, the tree's menu and the mouse's side buttons; the user's place kept across a step; the
 // note at either end, and what is left alone.
 #include "app/exif_viewer_app.h"
+#include "app/notification_label.h"
 #include "app/shown_text.h"
 #include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
@@ -23,13 +24,16 @@ using namespace kestrova;
 
 namespace {
 
-// An ExifTool reply for a photo taken at `iso`, with many EXIF tags so that the tree scrolls.
-QByteArray photo(int iso)
+// An ExifTool reply for a photo taken at `iso`, with many EXIF tags so that the tree scrolls, and
+// `more` tags ("Group:Tag":value, each followed by a comma).
+QByteArray photo(int iso, const QByteArray &more = {})
 {
-    QByteArray reply = R"([{"File:FileType":"JPEG",)";
+    QByteArray reply = R"([{"File:FileType":"JPEG",)" + more;
     for (int i = 0; i < 40; ++i)
         reply += QStringLiteral(R"("EXIF:IFD0:Tag%1":"v%1",)").arg(i, 2, 10, QChar(u'0')).toUtf8();
-    return reply + R"("EXIF:ExifIFD:ISO":)" + QByteArray::number(iso) + R"(,"XMP:XMP-dc:Title":"t"}])";
+    if (iso > 0)
+        reply += R"("EXIF:ExifIFD:ISO":)" + QByteArray::number(iso) + ",";
+    return reply + R"("XMP:XMP-dc:Title":"t"}])";
 }
 
 // The window, shown and active, over a folder whose files hold ExifTool's reply for each: the
@@ -218,6 +222,49 @@ private slots:
         QCOMPARE(tree->currentItem(), nullptr);
     }
 
+    // A file without the held row has the first tag of that name in another group made current
+    // in its stead (the camera keeps the ISO elsewhere), opened for it; a file with neither keeps
+    // the view at the same first row. The held row stays held: the next file with it has it
+    // current again, and the group opened for its stand-in closed.
+    void a_file_without_the_held_row() const
+    {
+        Folder folder;
+        folder.add(
+            "b.jpg", photo(0, R"("MakerNotes:Canon:BaseISO":100,"MakerNotes:Canon:ISO":200,"XMP:XMP-exif:ISO":250,)"));
+        QByteArray thumbnail; // rows enough after the first shown for the view to reach it
+        for (int i = 0; i < 40; ++i)
+            thumbnail += QStringLiteral(R"("EXIF:IFD1:Thumb%1":%1,)").arg(i).toUtf8();
+        folder.add("c.png", photo(0, thumbnail));
+        folder.add("d.jpg", photo(400, R"("MakerNotes:Canon:BaseISO":400,)"));
+        folder.choose("a.jpg");
+        QTreeWidget *tree = folder.tree();
+        tree->setFocus();
+        folder.row("EXIF")->setExpanded(true);
+        tree->setCurrentItem(folder.row("EXIF", "ExifIFD:ISO"));
+        tree->scrollToItem(tree->currentItem(), QAbstractItemView::PositionAtCenter);
+        const int top = tree->visualItemRect(tree->currentItem()).top();
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem(), folder.row("MakerNotes", "Canon:ISO"));
+        QVERIFY(folder.row("MakerNotes")->isExpanded());
+        QVERIFY(!folder.row("XMP")->isExpanded());
+        const QTreeWidgetItem *first = tree->itemAt(0, 0);
+        const QStringList first_row { first->parent()->text(0), first->text(0) };
+        QCOMPARE(first_row.first(), QString("EXIF"));
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(folder.shown(), QString("c.png"));
+        QCOMPARE(tree->currentItem(), nullptr);
+        first = tree->itemAt(0, 0);
+        QCOMPARE((QStringList { first->parent()->text(0), first->text(0) }), first_row);
+
+        QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem(), folder.row("EXIF", "ExifIFD:ISO"));
+        QCOMPARE(tree->currentItem()->text(1), QString("400"));
+        QCOMPARE(tree->visualItemRect(tree->currentItem()).top(), top);
+        QVERIFY(!folder.row("MakerNotes")->isExpanded());
+    }
+
     void the_ends_of_the_folder_data() const
     {
         QTest::addColumn<QString>("file");
@@ -260,16 +307,69 @@ private slots:
         QCOMPARE(folder.runs().size(), 2);
     }
 
-    void the_tooltip_says_where_the_file_stands() const
+    // A folder removed or renamed away since its file was shown: a step says so, and opens
+    // nothing; once it is back, steps go on.
+    void a_folder_that_can_no_longer_be_read_data() const
     {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("removed, Ctrl+Down") << true << int(Qt::Key_Down);
+        QTest::newRow("renamed away, Ctrl+Up") << false << int(Qt::Key_Up);
+    }
+    void a_folder_that_can_no_longer_be_read() const
+    {
+        QFETCH(bool, removed);
+        QFETCH(int, key);
         Folder folder;
         folder.choose("b.jpg");
+        const QString away = folder.dir.path() + "-away";
+        QVERIFY(QDir().rename(folder.dir.path(), away));
+        if (removed)
+            QVERIFY(QDir(away).removeRecursively());
+        QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(folder.note()->text(), QString("This folder can no longer be read"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(folder.note())->role(), QAccessible::Notification);
+        QCOMPARE(folder.shown(), QString("b.jpg"));
+        QCOMPARE(folder.runs(), QStringList { "b.jpg" });
+        if (removed)
+            return;
+        QVERIFY(QDir().rename(away, folder.dir.path()));
+        QTest::keyClick(folder.tree(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(folder.shown(), QString("a.jpg"));
+        QCOMPARE(folder.note(), nullptr);
+    }
+
+    // The label's tooltip and its description for screen readers say where the file stands; a
+    // step is heard, the new file's name and place, though nothing new shows on the screen.
+    void the_label_says_where_the_file_stands() const
+    {
+        Folder folder;
+        const auto description = [&] {
+            return QAccessible::queryAccessibleInterface(file_label(folder.window))->text(QAccessible::Description);
+        };
+        const auto notifications = [&] {
+            QList<NotificationLabel *> shown = folder.window.findChildren<NotificationLabel *>();
+            shown.removeIf([](const QWidget *label) { return !label->isVisible(); });
+            return shown;
+        };
+        folder.choose("b.jpg");
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("b.jpg") + "\n2 of 4 in this folder"));
+        QCOMPARE(description(), QString("2 of 4 in this folder"));
+        QCOMPARE(notifications().size(), 0);
         QTest::keyClick(folder.tree(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("c.png") + "\n3 of 4 in this folder"));
+        QCOMPARE(description(), QString("3 of 4 in this folder"));
+        const QList<NotificationLabel *> heard = notifications();
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(heard.front()->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(heard.front())->role(), QAccessible::Notification);
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(heard.front())->text(QAccessible::Name), QString("c.png, 3 of 4"));
+        QCOMPARE(heard.front()->size(), QSize(1, 1));
         folder.choose("notes.txt"); // a type not listed, itself among them
         QCOMPARE(
             file_label(folder.window)->toolTip(), plain_tooltip(folder.path("notes.txt") + "\n5 of 5 in this folder"));
+        QCOMPARE(notifications().size(), 0); // chosen, not stepped to
         QTest::keyClick(folder.tree(), Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(file_label(folder.window)->toolTip(), plain_tooltip(folder.path("d.jpg") + "\n4 of 4 in this folder"));
     }

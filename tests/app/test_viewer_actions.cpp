@@ -415,6 +415,10 @@ private slots:
             QVERIFY2(
                 !QAccessible::queryAccessibleInterface(shown.widget(object))->text(QAccessible::Description).isEmpty(),
                 object);
+        // The window is a frame named by its title, as a desktop's windows are, not a filler.
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&shown.window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), shown.window.windowTitle());
     }
 
     // A tag row reads as its tag and its value; a value too long for its cell as the cell shows it.

@@ -155,6 +155,8 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.session.key(*keys)
 
     def test_every_control_has_a_name(self):
+        # The window is a frame named by its title, as a desktop's windows are.
+        self.assertEqual((self.window.getRoleName(), self.window.name), ("frame", TITLE))
         shown = {(c.getRoleName(), c.name) for c in shown_children(self.window)}
         self.assertLessEqual(CONTROLS, shown)
         self.assertIn(("label", "Selected File: " + self.paths["photo.jpg"]), shown)
@@ -217,6 +219,23 @@ class TestViewerThroughAtSpi(unittest.TestCase):
             notification = self.events.wait_for(lambda: self.events.shown("notification"), "the count's notification")
             self.events.wait_for(lambda: notification.name == count, f"the count '{count}'")
             self.assertEqual(notification.parent, field.parent)
+        # With text in it, the field shows its clear button, which has a name too.
+        clear = self.events.wait_for(lambda: [c for c in shown_children(field) if c.getRoleName() == "push button"],
+                                     "the field's clear button")
+        self.assertEqual([c.name for c in clear], ["Clear find text"])
+
+    def test_a_step_is_heard(self):
+        """Ctrl+Up to the photo's neighbour: a screen reader hears the new file's name and its place,
+        which the file's label gives as its description too."""
+        label = self.control("label", "Selected File: " + self.paths["photo.jpg"])
+        self.assertEqual(label.description, "3 of 3 in this folder")  # clip.mp4, image.png, photo.jpg
+        self.key("ctrl+Up")
+        note = self.events.wait_for(lambda: self.events.shown("notification"), "the step's notification")
+        self.assertEqual(note.name, "image.png, 2 of 3")
+        label = self.events.wait_for(
+            lambda: next((c for c in children(self.window) if c.name == "Selected File: " + self.paths["image.png"]),
+                         None), "the label of the new file")
+        self.assertEqual(label.description, "2 of 3 in this folder")
 
     def test_a_comparison_as_a_screen_reader_hears_it(self):
         """The tree's "Compare With…" and a copy of the photo with one tag changed and one removed:

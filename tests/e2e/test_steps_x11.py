@@ -1,11 +1,13 @@
 """Stepping through a folder of photos on a real X display, with the real ExifTool, as a screen
 reader hears it: Ctrl+Down from photo to photo with the ISO row held, by hand or found with the
-find bar, the note at the last one, and the mouse's back button over the tree.
+find bar, also over photos that lack it, the note at the last one, and the mouse's back button
+over the tree.
 
 Runs under the system Python, which has pyatspi, inside a session bus of its own:
     dbus-run-session -- /usr/bin/python3 test_steps_x11.py VIEWER DUMP
 """
 
+import os
 import subprocess
 import sys
 import tempfile
@@ -37,8 +39,8 @@ class TestSteppingThroughAShoot(unittest.TestCase):
     def dump(self, path, *options):
         return subprocess.run([DUMP, *options, path], capture_output=True, check=True).stdout.decode("utf-8")
 
-    def start(self):
-        viewer = subprocess.Popen([VIEWER, self.photos[0]], cwd=self.tmp.name, env=self.session.env,
+    def start(self, photo=None):
+        viewer = subprocess.Popen([VIEWER, photo or self.photos[0]], cwd=self.tmp.name, env=self.session.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(viewer.wait)
         self.addCleanup(viewer.kill)
@@ -96,6 +98,31 @@ class TestSteppingThroughAShoot(unittest.TestCase):
                           check=True)
         self.assertEqual(self.copied("ctrl+c"), f"ExifIFD:ISO: {ISOS[-2]}")
         self.assertEqual(self.copied("ctrl+shift+c"), self.dump(self.photos[-2]))
+
+    def test_photos_without_the_iso_row(self):
+        """Held on ExifIFD:ISO, a photo that keeps its ISO in XMP alone has that row current instead,
+        one with no ISO at all none; the next photo with ExifIFD:ISO has it current again."""
+        folder = os.path.join(self.tmp.name, "mixed")
+        os.mkdir(folder)
+        photos = []
+        for number, tags in enumerate((["-EXIF:ISO=100"], ["-XMP-exif:ISO=200"], [], ["-EXIF:ISO=400"]), start=1):
+            path = os.path.join(folder, f"mixed_{number}.jpg")
+            samples.run("convert", "-size", "64x48", f"xc:gray{number * 20}", path)
+            samples.run("exiftool", "-q", "-overwrite_original", "-Make=Kestrova Optics", *tags, path)
+            samples.settle_access_time(path)
+            photos.append(path)
+        self.start(photos[0])
+        whole = self.copied("ctrl+shift+c")
+        self.assertEqual(whole, self.dump(photos[0]))
+        self.hold_the_iso_row(whole)
+        self.assertEqual(self.copied("ctrl+c"), "ExifIFD:ISO: 100")
+        self.session.key("ctrl+Down")
+        self.assertEqual(self.copied("ctrl+c"), "XMP-exif:ISO: 200")
+        self.session.key("ctrl+Down")
+        self.assertEqual(self.copied("ctrl+shift+c"), self.dump(photos[2]))
+        self.session.key("ctrl+Down")
+        self.assertEqual(self.copied("ctrl+c"), "ExifIFD:ISO: 400")
+        self.assertEqual(self.copied("ctrl+shift+c"), self.dump(photos[3]))
 
     def test_find_iso_then_ctrl_down_through_the_folder(self):
         """Ctrl+F "iso": the ISO row alone is shown, Down makes it current; it stays so from photo to

@@ -152,6 +152,34 @@ class TestUnderSway(ViewerOnWayland):
                 self.buttons_on_the_output(image, pixels_per_point, room["y"] * scale,
                                            (room["y"] + room["height"]) * scale)
 
+    def test_another_output(self):
+        """A second, smaller output, 1024x768 at 1.75 (585x438 logical): the window opened on it fits
+        it, and so it does once that output turns (transform 90); moved to the large output, it
+        has its whole size again, and moved back, it fits the small one again. The outputs lie
+        apart: a window that overlaps two outputs is, to Qt 6.4, on the one it entered first."""
+        with Sway("1366x768", 1) as sway:
+            sway.tool("swaymsg", "create_output", check=True)
+            sway.tool("swaymsg", "output HEADLESS-1 position 0 0", check=True)
+            sway.tool("swaymsg", "output HEADLESS-2 mode 1024x768 scale 1.75 position 3000 2000", check=True)
+            sway.tool("swaymsg", "focus output HEADLESS-2", check=True)
+            self.start_viewer(sway)
+
+            def fits(output):
+                window, room = sway.window_titled(WINDOW_TITLE), sway.workspace_rect(output)
+                rect, title = window["rect"], window["deco_rect"]["height"]
+                return rect["width"] <= room["width"] and rect["height"] + title <= room["height"] and window
+
+            wait_for(lambda: fits("HEADLESS-2"), "the window fitted to the small output")
+            sway.tool("swaymsg", "output HEADLESS-2 transform 90", check=True)
+            turned = wait_for(lambda: fits("HEADLESS-2"), "the window fitted to the turned output")
+            self.assertLess(turned["rect"]["width"], 438)
+            move = f'[app_id="{APP_ID}"] move container to output'
+            sway.tool("swaymsg", f"{move} HEADLESS-1", check=True)
+            wait_for(lambda: fits("HEADLESS-1") and sway.window_titled(WINDOW_TITLE)["rect"]["width"] > 800,
+                     "the window's whole width on the large output")
+            sway.tool("swaymsg", f"{move} HEADLESS-2", check=True)
+            wait_for(lambda: fits("HEADLESS-2"), "the window fitted to the small output again")
+
     def keys_to_clipboard(self, sway, *keys, timeout=30.0):
         """Presses `keys` (as "ctrl+shift+c") in the viewer and returns the text they copied."""
         before = "nothing copied yet"

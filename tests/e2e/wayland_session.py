@@ -255,9 +255,11 @@ class Sway(Compositor):
     def tree(self):
         return json.loads(self.tool("swaymsg", "-t", "get_tree", "-r", check=True))
 
-    def workspace_rect(self):
-        """The part of the output that sway leaves to windows, below the bar, in its logical pixels."""
-        output = next(node for node in self.tree()["nodes"] if node["name"] != "__i3")
+    def workspace_rect(self, output=None):
+        """The part of the output (the first, or the one named) that sway leaves to windows, below
+        the bar, in its logical pixels."""
+        output = next(node for node in self.tree()["nodes"] if node["name"] != "__i3"
+                      and output in (None, node["name"]))
         return output["nodes"][0]["rect"]
 
     def bar_is_up(self):
