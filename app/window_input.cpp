@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -108,7 +109,11 @@ bool MouseSteps::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-InputBlock::InputBlock() { QCoreApplication::instance()->installEventFilter(this); }
+InputBlock::InputBlock(std::function<void()> escape)
+    : escape_(std::move(escape))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 InputBlock::~InputBlock() { QCoreApplication::instance()->removeEventFilter(this); }
 
@@ -125,6 +130,12 @@ bool InputBlock::eventFilter(QObject *, QEvent *event)
     case QEvent::DragMove:
     case QEvent::Drop:
         return true; // refused: a file dropped meanwhile too
+    case QEvent::InputMethod:
+        return true; // composed text, which is no QInputEvent
+    case QEvent::KeyPress:
+        if (escape_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            escape_();
+        return true;
     default:
         return event->isInputEvent();
     }
