@@ -5,7 +5,7 @@
 //   buttons "Select Image or Video", "Help" with its tooltip "Show Log Folder Location Guide" and
 //   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the help
 //   box's title "Help - Log Folder Location Guide" and its text (help_text), and the file
-//   dialog's caption "Select Image or Video" and its first filter (file_filter). Elsewhere: the
+//   dialog's caption "Select Image or Video" and its first filter (images_and_videos). Elsewhere: the
 //   tree's "Tag" and "Value" (app/result_tree.cpp), the box "ExifTool Not Found" and its text,
 //   "EXIF Tool" and all (app/boxes.cpp), and the tree's rows "No metadata found." and "Failed to
 //   extract metadata: " (metadata/outcome.h).
@@ -22,14 +22,13 @@
 #include "app/shown_text.h"
 #include "app/window_input.h"
 #include "exiftool/exiftool_path.h"
-#include "exiftool/extraction.h"
+#include "file_types.h"
 #include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,11 +46,21 @@
 namespace kestrova {
 namespace {
 
-// The images and videos first, and the default; then every file, for the many other types
-// ExifTool reads (.tif, .heic, camera raw files).
-const QString file_filter
-    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;"
-                     "All Files (*)");
+const QString images_and_videos
+    = QStringLiteral("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)");
+
+// The images and videos first, and the default; then every type the desktop offers Kestrova for
+// (.tif, .heic, .webp, camera raw files), which the first leaves out; then every file, for the
+// many other types ExifTool reads.
+QString file_filter()
+{
+    QString all = QStringLiteral("All Images and Videos (");
+    for (const char16_t *extension : listed_extensions)
+        all += QStringLiteral("*.") + QString::fromUtf16(extension) + u' ';
+    all.back() = u')';
+    return images_and_videos + QStringLiteral(";;") + all + QStringLiteral(";;All Files (*)");
+}
+
 const QString help_text = QStringLiteral("<b>Help:</b><br><br>Load selected media.<br>View the details.<br>"
                                          "Use the copy to clipboard to copy all items.<br>");
 
@@ -73,91 +82,44 @@ QPixmap logo_pixmap(const QPixmap &source, qreal device_pixel_ratio)
     return logo;
 }
 
-QString open_file_dialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
+QString open_file_dialog(
+    QWidget *parent, const QString &caption, const QString &directory, const QString &filter, QString *selected_filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, selected_filter);
 }
 
-// A window-wide command with its key, which the tree's menu may offer too.
+// A window-wide command with its key, which the tree's menu may offer too; refused while ExifTool
+// works (unless_reading).
 QAction *window_action(QWidget *window, const QString &text, const QKeySequence &key, std::function<void()> run)
 {
     auto *action = new QAction(text, window);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, window, std::move(run));
+    QObject::connect(action, &QAction::triggered, window, unless_reading(*window, std::move(run)));
     window->addAction(action);
     return action;
 }
 
-// A busy cursor while ExifTool works, restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-// A push button named for style sheets and tests that calls `action` on the window when clicked.
+// A push button named for style sheets and tests that calls `action` on the window when clicked,
+// but while ExifTool works (unless_reading).
 QPushButton *push_button(
     const QString &text, const QString &object_name, ExifViewerApp *window, void (ExifViewerApp::*action)())
 {
     auto *button = new QPushButton(text);
     button->setObjectName(object_name);
-    QObject::connect(button, &QPushButton::clicked, window, action);
+    QObject::connect(
+        button, &QPushButton::clicked, window, unless_reading(*window, [window, action] { (window->*action)(); }));
     return button;
-}
-
-// One extraction, as run_extraction makes it, while the calling thread's event loop runs on, so
-// that a window goes on painting and answering its desktop and screen readers as ExifTool works.
-// Whatever that loop delivers meanwhile is the caller's to keep in bounds. Stops ExifTool and
-// returns nothing when the loop is told to end first (the application quits), or when `owner`
-// is destroyed meanwhile.
-std::optional<ExtractionOutcome> run_extraction_in_event_loop(const QString &exiftool, const QByteArray &path,
-    const QObject &owner, const ExifToolOptions &options, ReplyForm form)
-{
-    return guarded_extraction(
-        path,
-        [&]() -> std::optional<ExifToolReply> {
-            // Before the client, which may still call on them as it stops ExifTool.
-            QEventLoop loop;
-            bool finished = false;
-            ExifToolClient client(exiftool, options);
-            client.start(extraction_arguments(path, form));
-            client.when_finished([&] {
-                finished = true;
-                loop.quit();
-            });
-            const QPointer<const QObject> owner_alive(&owner);
-            QObject::connect(&owner, &QObject::destroyed, &loop, &QEventLoop::quit);
-            loop.exec();
-            if (!finished || owner_alive.isNull())
-                return std::nullopt; // the client, going, stops ExifTool
-            return client.finish();
-        },
-        form);
 }
 
 // What the file label is, where its file's place in its folder is not known.
 const QString label_description = QStringLiteral("The file whose metadata is shown");
 
-// The space between the folder note and the widget it stands beside.
-constexpr int note_gap = 16;
-
-// A short note, shown as it is made, in the row of `beside` (a child of `window`) to its right.
-// It lies over the window's layout, so that it comes and goes without moving anything, and a
-// screen reader hears it as a notification as it comes; deleted, it leaves nothing behind, not
-// even for a screen reader. Found by its object name, "folder_note".
+// A note beside the select button about the folder, found by its object name, "folder_note".
 NotificationLabel *folder_note(const QString &text, const QWidget &beside, QWidget *window)
 {
-    auto *note = new NotificationLabel(text, window);
+    NotificationLabel *note = note_beside(text, beside, window);
     note->setObjectName(QStringLiteral("folder_note"));
-    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QRect row = beside.geometry();
-    const int left = row.right() + 1 + note_gap;
-    const int width = std::max(0, window->width() - note_gap - left);
-    note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
-    note->show();
     return note;
 }
 
@@ -172,8 +134,9 @@ ExifViewerApp::ExifViewerApp()
     present_as_frame(*this);
     _setup_ui();
     _create_actions();
-    new FileDropTarget(this, [this](const FilePath &path) { open_file(path); });
-    new MouseSteps(this, [this](FolderStep step) { step_file(step); });
+    new FileDropTarget(
+        this, unless_reading<const FilePath &>(*this, [this](const FilePath &path) { open_file(path); }));
+    new MouseSteps(this, unless_reading<FolderStep>(*this, [this](FolderStep step) { step_file(step); }));
 }
 
 void ExifViewerApp::_setup_ui()
@@ -205,7 +168,8 @@ void ExifViewerApp::_setup_ui()
         return &shown_.rows;
     });
     compare_bar_ = new CompareBar(
-        result_tree, *find_bar_, views_->view(), [this] { find_bar_->apply(); }, [this] { end_comparison(); });
+        result_tree, *find_bar_, views_->view(), [this] { find_bar_->apply(); },
+        unless_reading(*this, [this] { end_comparison(); }));
     layout->addWidget(compare_bar_);
     layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
@@ -259,7 +223,8 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
     tree->setAccessibleDescription(
         QStringLiteral("The tags of the file and their values, grouped by namespace. Ctrl+C copies a row."));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QTreeWidget::customContextMenuRequested, this, &ExifViewerApp::show_tree_menu);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this,
+        unless_reading<const QPoint &>(*this, [this](const QPoint &position) { show_tree_menu(position); }));
     // The row the keyboard stands on is the one selected, so that Copy and the menu act on it:
     // Qt makes the first row current, unselected, when the tree is tabbed into.
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree](const QModelIndex &current) {
@@ -304,10 +269,10 @@ void ExifViewerApp::_create_actions()
     auto *menu_key = new QAction(result_tree);
     menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     menu_key->setShortcutContext(Qt::WidgetShortcut);
-    connect(menu_key, &QAction::triggered, this, [this] {
+    connect(menu_key, &QAction::triggered, this, unless_reading(*this, [this] {
         const QTreeWidgetItem *item = result_tree->currentItem();
         show_tree_menu(item != nullptr ? result_tree->visualItemRect(item).center() : QPoint(-1, -1));
-    });
+    }));
     result_tree->addAction(menu_key);
 }
 
@@ -317,9 +282,8 @@ void ExifViewerApp::select_file() { select_file_in(QString()); }
 
 void ExifViewerApp::select_file_in(const QString &directory)
 {
-    if (extracting_)
-        return;
-    const QString path = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter);
+    const QString path
+        = file_chooser_(this, QStringLiteral("Select Image or Video"), directory, file_filter(), &selected_filter_);
     if (path.isEmpty())
         return;
     open_file(path);
@@ -327,16 +291,34 @@ void ExifViewerApp::select_file_in(const QString &directory)
 
 void ExifViewerApp::open_file(const FilePath &path)
 {
-    // One file at a time: none is taken while ExifTool works on another.
-    if (extracting_)
-        return;
     held_place_ = {};
     compare_bar_->stop();
     show_file(path, folder_listing_.place_of(path), std::nullopt);
 }
 
+void ExifViewerApp::open_started(WindowExtraction extraction)
+{
+    held_place_ = {};
+    const std::optional<FolderPlace> place = folder_listing_.place_of(extraction.file());
+    // The window opens with the file's name; there is nothing of another file to keep shown.
+    show_file_label(extraction.file(), place);
+    // Moved into the call, which may be copied.
+    auto started = std::make_shared<WindowExtraction>(std::move(extraction));
+    QMetaObject::invokeMethod(
+        this, [this, started, place] { extract_metadata(std::move(*started), place, std::nullopt); },
+        Qt::QueuedConnection);
+}
+
 void ExifViewerApp::show_file(
     const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
+{
+    // One file at a time: none is taken while ExifTool works on another.
+    if (is_reading(*this))
+        return;
+    extract_metadata(WindowExtraction(path, reply_form_for(views_->view())), place, std::move(restore));
+}
+
+void ExifViewerApp::show_file_label(const FilePath &path, const std::optional<FolderPlace> &place)
 {
     const QString &text = path.text();
     // A name's line feeds would grow the label until the tree had no room left.
@@ -344,12 +326,17 @@ void ExifViewerApp::show_file(
     file_label->setToolTip(plain_tooltip(place ? text + u'\n' + place_text(*place) : text));
     file_label->setAccessibleName(QStringLiteral("Selected File: ") + text);
     file_label->setAccessibleDescription(place ? place_text(*place) : label_description);
-    // Or the shown file read again, as a view switched.
-    const bool another_file = shown_file_.bytes() != path.bytes();
+}
+
+void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<FolderPlace> &place, bool stepped)
+{
+    show_file_label(path, place);
     delete folder_note_;
     // A step is heard, its file's name and place, whether or not the new file has the held row.
+    // Not when the shown file is read again, as a view switched.
+    const bool another_file = shown_file_.bytes() != path.bytes();
     folder_note_
-        = restore && place && another_file ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
+        = stepped && place && another_file ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
     result_tree->clear();
     // Its rows stay at hand for "Compare With Previous File".
     if (!shown_file_.is_empty() && another_file) {
@@ -359,14 +346,11 @@ void ExifViewerApp::show_file(
     }
     shown_ = {};
     shown_file_ = path;
-    next_file_action_->setEnabled(true);
-    previous_file_action_->setEnabled(true);
-    extract_metadata(path, std::move(restore));
 }
 
 void ExifViewerApp::step_file(FolderStep step)
 {
-    if (shown_file_.is_empty() || extracting_)
+    if (shown_file_.is_empty())
         return;
     const std::variant<FolderNeighbour, NoNeighbour> found = folder_listing_.neighbour(shown_file_, step);
     if (const auto *none = std::get_if<NoNeighbour>(&found)) {
@@ -400,11 +384,20 @@ void ExifViewerApp::show_help()
     box.exec();
 }
 
-void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore)
+void ExifViewerApp::extract_metadata(
+    WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore)
 {
-    std::optional<ExtractionOutcome> outcome = extract_file(file_path);
-    if (!outcome)
-        return; // the window is gone, or the application quits
+    const FilePath path = extraction.file();
+    next_file_action_->setEnabled(true);
+    previous_file_action_->setEnabled(true);
+    // The window answers its desktop while ExifTool works, but takes no input meanwhile. It may be
+    // closed: ExifTool is then stopped.
+    const QPointer<ExifViewerApp> alive(this);
+    std::optional<ExtractionOutcome> outcome = extraction.wait(*this, *select_button_, extraction_times_,
+        [this, &path, &place, stepped = restore.has_value()] { show_new_file(path, place, stepped); });
+    if (alive.isNull() || !outcome)
+        return; // gone, or the application quits
+    // With the file's name, where ExifTool answered before the view changed: one paint for both.
     show_rows(std::move(*outcome));
     // Before anything is painted, so that the tree shows the user's place at once.
     if (restore)
@@ -413,24 +406,9 @@ void ExifViewerApp::extract_metadata(const FilePath &file_path, std::optional<Tr
 
 std::optional<ExtractionOutcome> ExifViewerApp::extract_file(const FilePath &file_path)
 {
-    ExifToolOptions options;
-    // A name that is not text reaches ExifTool through the argument file, which takes bytes.
-    options.arguments_through_stdin = options.arguments_through_stdin || !file_path.is_text();
-    // The window shows the new label and the emptied tree, and answers its desktop, while
-    // ExifTool works, but takes no input meanwhile. It may be closed: ExifTool is then stopped.
-    const QPointer<ExifViewerApp> alive(this);
-    std::optional<ExtractionOutcome> outcome;
-    extracting_ = true;
-    {
-        const BusyCursor busy;
-        const InputBlock no_input;
-        outcome = run_extraction_in_event_loop(
-            EXIFTOOL_PATH(), file_path.bytes(), *this, options, reply_form_for(views_->view()));
-    }
-    if (alive.isNull())
-        return std::nullopt;
-    extracting_ = false;
-    return outcome;
+    // The window goes on showing what it shows, the note and Escape as for the file it shows.
+    return WindowExtraction(file_path, reply_form_for(views_->view()))
+        .wait(*this, *select_button_, extraction_times_, [] {});
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
@@ -564,9 +542,10 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
 
 void ExifViewerApp::compare_with_chosen_file()
 {
-    if (shown_file_.is_empty() || extracting_)
+    if (shown_file_.is_empty())
         return;
-    const QString path = file_chooser_(this, QStringLiteral("Compare With"), shown_file_.folder().text(), file_filter);
+    const QString path = file_chooser_(
+        this, QStringLiteral("Compare With"), shown_file_.folder().text(), file_filter(), &selected_filter_);
     if (path.isEmpty())
         return;
     std::optional<ExtractionOutcome> other = extract_file(path);
@@ -577,7 +556,7 @@ void ExifViewerApp::compare_with_chosen_file()
 
 void ExifViewerApp::compare_with_previous_file()
 {
-    if (shown_file_.is_empty() || previous_file_.is_empty() || extracting_)
+    if (shown_file_.is_empty() || previous_file_.is_empty())
         return;
     if (previous_form_ != reply_form_for(views_->view())) {
         // Read without the IDs and raw values shown now, or with them: read again, as the shown
@@ -619,7 +598,7 @@ void ExifViewerApp::end_comparison()
 void ExifViewerApp::change_view(const TagView &before)
 {
     // Not while ExifTool works on a file, which it reads with the arguments of the view before.
-    if (extracting_) {
+    if (is_reading(*this)) {
         views_->set_view(before);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/folder_listing.h"
 #include "app/result_tree.h"
+#include "app/window_extraction.h"
 #include "exiftool/file_path.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/outcome.h"
@@ -35,8 +36,9 @@ class NotificationLabel;
 class ExifViewerApp : public QWidget {
 public:
     // Shows a file-open dialog and returns the chosen path, or an empty text when cancelled.
-    using FileChooser = std::function<QString(
-        QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
+    // `selected_filter` is the filter shown first, and becomes the one the user chose.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
+        const QString &filter, QString *selected_filter)>;
 
     ExifViewerApp();
 
@@ -48,10 +50,15 @@ public:
     // What the command line names, from the current folder: a file opens; a folder opens the
     // file dialog in it.
     void open_argument(const FilePath &argument);
+    // Shows the file that `extraction` reads, begun before the window was shown: its name at
+    // once, its rows once ExifTool has answered, from the event loop.
+    void open_started(WindowExtraction extraction);
     // Shows the outcome of an extraction, as the window does once ExifTool has answered.
     void show_rows(ExtractionOutcome outcome);
     // Replaces the file dialog, so that tests can choose without one.
     void set_file_chooser(FileChooser chooser);
+    // Replaces when an extraction shows what goes on, so that tests need not wait for the clock.
+    void set_extraction_times(const ExtractionTimes &times) { extraction_times_ = times; }
     // Shows the next or the previous file of the shown file's folder, where the user stood in
     // the tree; at either end a note says so and nothing opens. Nothing before a file is shown.
     void step_file(FolderStep step);
@@ -71,9 +78,18 @@ private:
     // once its rows are in the tree puts the user at `restore`, if any: where they stood in the
     // file they stepped from.
     void show_file(const FilePath &path, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
-    void extract_metadata(const FilePath &file_path, std::optional<TreePlace> restore);
-    // Runs ExifTool on `file_path` while the window paints on and takes no input. Nothing when the
-    // window was closed meanwhile, or the application quits: then nothing may follow.
+    // Reads the file of `extraction` (at `place` in its folder) and shows its outcome, then puts
+    // the user at `restore`, if any. Until ExifTool answers the window shows what it showed, for
+    // a while (ExtractionTimes), and then the file's name over an empty tree.
+    void extract_metadata(
+        WindowExtraction extraction, const std::optional<FolderPlace> &place, std::optional<TreePlace> restore);
+    // The file's name in the label, and an empty tree until its rows come; after a step, heard
+    // with its place.
+    void show_new_file(const FilePath &path, const std::optional<FolderPlace> &place, bool stepped);
+    void show_file_label(const FilePath &path, const std::optional<FolderPlace> &place);
+    // Reads `file_path` while the window paints on, showing what it shows, and takes no input.
+    // Nothing when the window was closed meanwhile, or the application quits: then nothing may
+    // follow.
     [[nodiscard]] std::optional<ExtractionOutcome> extract_file(const FilePath &file_path);
     // Replaces the whole content of result_tree with the outcome's rows (an error's row first,
     // then what was read of the file), from which every copy is then made.
@@ -107,8 +123,9 @@ private:
     QPushButton *select_button_ = nullptr;
     FindBar *find_bar_ = nullptr;
     FileChooser file_chooser_;
+    QString selected_filter_; // the dialog's filter that the user chose last, kept for the run
+    ExtractionTimes extraction_times_;
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
-    bool extracting_ = false; // while ExifTool works on a file
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
     QAction *show_value_action_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include <algorithm>
+
 namespace kestrova {
 namespace {
 
@@ -28,6 +30,9 @@ QAccessibleInterface *notification_accessible(const QString &class_name, QObject
     return new NotificationAccessible(static_cast<QWidget *>(object));
 }
 
+// The space between a note and the widget it stands beside.
+constexpr int note_gap = 16;
+
 class UnseenNotification : public NotificationLabel {
 public:
     using NotificationLabel::NotificationLabel;
@@ -47,6 +52,18 @@ NotificationLabel::NotificationLabel(const QString &text, QWidget *parent)
     }();
     (void)factory_installed;
     setTextFormat(Qt::PlainText);
+}
+
+NotificationLabel *note_beside(const QString &text, const QWidget &beside, QWidget *window)
+{
+    auto *note = new NotificationLabel(text, window);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect row = beside.geometry();
+    const int left = row.right() + 1 + note_gap;
+    const int width = std::max(0, window->width() - note_gap - left);
+    note->setGeometry(left, row.top(), std::min(width, note->sizeHint().width()), row.height());
+    note->show();
+    return note;
 }
 
 NotificationLabel *unseen_notification(const QString &text, const QWidget &over, QWidget *window)

@@ -136,7 +136,11 @@ bool TagRowOpening::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-InputBlock::InputBlock() { QCoreApplication::instance()->installEventFilter(this); }
+InputBlock::InputBlock(std::function<void()> escape)
+    : escape_(std::move(escape))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 InputBlock::~InputBlock() { QCoreApplication::instance()->removeEventFilter(this); }
 
@@ -153,6 +157,12 @@ bool InputBlock::eventFilter(QObject *, QEvent *event)
     case QEvent::DragMove:
     case QEvent::Drop:
         return true; // refused: a file dropped meanwhile too
+    case QEvent::InputMethod:
+        return true; // composed text, which is no QInputEvent
+    case QEvent::KeyPress:
+        if (escape_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            escape_();
+        return true;
     default:
         return event->isInputEvent();
     }

@@ -72,18 +72,23 @@ private:
 };
 
 // While it lives, the application takes no user input: mouse buttons and moves, keys and the
-// shortcuts they would trigger, wheel, touch and drags are dropped as they come, so that
-// nothing done meanwhile acts on a window that goes on painting while it waits. Everything else
-// (painting, the window manager's requests, a close of the window, screen readers) goes on.
+// shortcuts they would trigger, text from an input method or a dead key, wheel, touch and drags
+// are dropped as they come, so that nothing done meanwhile acts on a window that goes on painting
+// while it waits. Everything else (painting, the window manager's requests, a close of the window,
+// screen readers) goes on. The one key it may take is Escape: a press of it calls `escape`, where
+// given, and goes no further.
 class InputBlock : public QObject {
 public:
-    InputBlock();
+    explicit InputBlock(std::function<void()> escape = {});
     ~InputBlock() override;
     InputBlock(const InputBlock &) = delete;
     InputBlock &operator=(const InputBlock &) = delete;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void()> escape_;
 };
 
 } // namespace kestrova

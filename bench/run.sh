@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 
 runs=${1:-11}
-install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev hyperfine xvfb openbox x11-utils imagemagick python3
+install_missing "${run_packages[@]}" libbenchmark-dev libx11-dev libxdamage-dev hyperfine xvfb openbox x11-utils imagemagick python3
 build "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCHMARKS=ON -DBUILD_TESTING=ON > /dev/null
 bin=$repo/build-bench
 
@@ -100,12 +100,12 @@ QT_QPA_PLATFORM=offscreen "$bin/bench/compare_window_timing" photo.jpg photo-edi
 echo "== the next file in a folder of 10,000 files (target: under 20 ms)"
 "$bin/bench/next_file_timing" 10000 "$runs"
 
-echo "== start-up (target: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB)"
+echo "== start-up (targets: at most max(bare Qt window, exiftool -ver) + 25 ms; idle memory under 60 MB; started with the photo, its rows shown within 1.15 x max(bare Qt window, its bare extraction))"
 # On a private Xvfb display with openbox, as users have a window manager; the viewer (a
 # development run) takes its logo and icon from the working directory, and decodes them as it
 # would installed.
 cp "$repo/resources/Kestrova.png" "$repo/resources/Kestrova.ico" .
-python3 - "$repo/tests/e2e" "$bin/bench/startup_timing" "$bin/app/kestrova" "$bin/bench/bare_window" "$runs" << 'PY'
+python3 - "$repo/tests/e2e" "$bin/bench/startup_timing" "$bin/app/kestrova" "$bin/bench/bare_window" "$runs" photo.jpg << 'PY'
 import subprocess, sys
 sys.path.insert(0, sys.argv[1])
 from x_session import XSession

@@ -3,6 +3,7 @@
 #include "exiftool/command_stream.h"
 #include "exiftool/process_group.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -52,6 +53,7 @@ void ExifToolClient::start(const QByteArrayList &arguments)
 {
     const QByteArrayList command = exiftool_command(arguments);
     const QByteArray file = options_.arguments_through_stdin ? argument_file(command) : QByteArray();
+    watched_ = QAbstractEventDispatcher::instance() != nullptr;
     process_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>(*process_);
     error_head_.clear();
@@ -83,6 +85,8 @@ void ExifToolClient::start(const QByteArrayList &arguments)
 void ExifToolClient::when_finished(const std::function<void()> &ready)
 {
     QProcess *process = process_.get();
+    if (!watched_)
+        look_at_every_millisecond(*process);
     QObject::connect(process, &QProcess::finished, process, ready);
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, ready, this] {
         if (process->bytesAvailable() > options_.reply_limit)
@@ -103,9 +107,29 @@ void ExifToolClient::when_finished(const std::function<void()> &ready)
         QTimer::singleShot(0, process, ready);
 }
 
+// Qt sets up what watches a process (on its output and its end) as it starts it, with the thread's
+// event dispatcher; one started before there was one is never watched. It is looked at here as
+// that watching would: what it wrote, each look reading once from each of its outputs, so that a
+// flood stays in the limit's bounds, and, once its output has ended, its end.
+void ExifToolClient::look_at_every_millisecond(QProcess &process)
+{
+    look_ = std::make_unique<QTimer>();
+    auto output_ended = std::make_shared<bool>(false);
+    QObject::connect(&process, &QProcess::readChannelFinished, look_.get(), [output_ended] { *output_ended = true; });
+    QObject::connect(look_.get(), &QTimer::timeout, &process, [&process, output_ended] {
+        // Neither waits: both look once, and each tells what it saw as the watching would have.
+        if (*output_ended)
+            (void)process.waitForFinished(0);
+        else
+            (void)process.waitForReadyRead(0);
+    });
+    look_->start(1);
+}
+
 ExifToolReply ExifToolClient::finish()
 {
     time_limit_ticks_.reset();
+    look_.reset();
     const std::unique_ptr<QProcess> process = std::move(process_);
     const std::unique_ptr<ProcessGroup> group = std::move(group_);
     commands_.reset();

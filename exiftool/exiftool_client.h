@@ -78,7 +78,9 @@ public:
 
     // After `start`, for a caller whose event loop runs while ExifTool works: calls `ready` from
     // the event loop once `finish` would no longer wait, as ExifTool has ended, has replied
-    // beyond the limit or has run out of time. It may be called more than once.
+    // beyond the limit or has run out of time. It may be called more than once. ExifTool may
+    // have been started before the thread had an event loop (before the application object, as
+    // the viewer starts the file it opens with).
     void when_finished(const std::function<void()> &ready);
 
     // The program that runs: `executable` as found.
@@ -87,6 +89,7 @@ public:
 private:
     // Kills and reaps ExifTool, which is then given up on.
     static void stop(QProcess &process, ProcessGroup &group);
+    void look_at_every_millisecond(QProcess &process);
 
     QString name_;
     QString program_;
@@ -98,6 +101,10 @@ private:
     ErrorHead error_head_;
     RunningTimeLimit time_limit_;
     std::unique_ptr<QTimer> time_limit_ticks_; // for when_finished
+    // For when_finished, when nothing of the event loop watches the process: it started before
+    // the thread had an event dispatcher.
+    std::unique_ptr<QTimer> look_;
+    bool watched_ = true;
 };
 
 } // namespace kestrova

@@ -116,7 +116,7 @@ struct Folder {
         add("c.jpg", c_reply);
         add("d.jpg", unread_reply);
         window.set_file_chooser(
-            [this](QWidget *, const QString &caption, const QString &directory, const QString &filter) {
+            [this](QWidget *, const QString &caption, const QString &directory, const QString &filter, QString *) {
                 asked << QStringList { caption, directory, filter };
                 return chosen;
             });

@@ -8,13 +8,18 @@
 #include "version.h"
 #include "window_parts.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -65,6 +70,89 @@ void post_space_key(QWidget *button)
     for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
         QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
 }
+
+// ExifTool answers at once, but for b.jpg, on which it holds on (beside a child of its own, whose
+// process id it writes to `child`) until the file `go` is there, having written `working`; the
+// files' replies tell them apart, each naming its file. It writes `runs` a line for each run.
+const QByteArray holding_on_b = R"(echo ran >> "$here/runs"
+    for argument; do file=$argument; done
+    case $file in
+    */b.jpg)
+        sleep 600 & echo $! > "$here/child"
+        echo > "$here/working"
+        while [ ! -e "$here/go" ]; do sleep 0.01; done
+        printf '[{"SourceFile":"%s","File:FileType":"PNG"}]' "$file" ;;
+    *) printf '[{"SourceFile":"%s","File:FileType":"JPEG"}]' "$file" ;;
+    esac)";
+
+// b.jpg's rows as holding_on_b gives them.
+const QStringList b_rows { "File", "  FileType = PNG", "General", "  SourceFile = /p/b.jpg" };
+
+// A shown and active window that has read /p/a.jpg with `exiftool`; `open` reads another file as
+// if it had been chosen in the dialog, and returns once ExifTool has answered.
+struct ShownFile {
+    explicit ShownFile(const StandInExifTool &exiftool)
+        : exiftool_(exiftool)
+    {
+        window.set_file_chooser([this](auto...) {
+            ++dialogs;
+            return chosen;
+        });
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("the window did not become active");
+        open("/p/a.jpg");
+    }
+    void open(const QString &path)
+    {
+        chosen = path;
+        window.select_file();
+    }
+
+    const StandInExifTool &exiftool_;
+    ExifViewerApp window;
+    QString chosen;
+    int dialogs = 0;
+};
+
+// Calls `action` once, from the event loop, as soon as `exiftool` has written `working` and
+// `ready`, if given, holds.
+std::unique_ptr<QTimer> when(
+    const StandInExifTool &exiftool, std::function<void()> action, std::function<bool()> ready = {})
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout,
+        [&exiftool, timer = timer.get(), action = std::move(action), ready = std::move(ready)] {
+            if (exiftool.file("working").isEmpty() || (ready && !ready()))
+                return;
+            timer->stop();
+            action();
+        });
+    timer->start(10);
+    return timer;
+}
+
+// Calls `painted` as the file label or the tree's rows are painted.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const ExifViewerApp &window, std::function<void()> painted)
+        : painted_(std::move(painted))
+    {
+        file_label(window)->installEventFilter(this);
+        result_tree(window)->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
 
 } // namespace
 
@@ -197,23 +285,37 @@ private slots:
         const StandInExifTool exiftool;
         exiftool.set_reply(QByteArray(photo_reply).replace("/p/a.jpg", "/p/<b>a</b>.jpg"));
         ExifViewerApp window;
-        QString caption, directory = "unset", filter;
+        QString caption, directory = "unset", filter, selected = "unset";
         QWidget *parent = nullptr;
-        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &d, const QString &f) {
+        window.set_file_chooser([&](QWidget *p, const QString &c, const QString &d, const QString &f, QString *s) {
             parent = p;
             caption = c;
             directory = d;
             filter = f;
+            selected = *s;
             return QString("/p/<b>a</b>.jpg");
         });
         window.select_file();
         QCOMPARE(parent, &window);
         QCOMPARE(caption, QString("Select Image or Video"));
         QCOMPARE(directory, QString());
-        // The images and videos first, as the default; then every file.
-        QCOMPARE(filter,
-            QString(
-                "Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)"));
+        // The images and videos first, as the default; then every type the desktop offers
+        // Kestrova for, camera raw files and HEIC among them; then every file.
+        const QStringList filters = filter.split(";;");
+        QCOMPARE(filters.size(), 3);
+        QCOMPARE(
+            filters[0], QString("Images and Videos (*.jpg *.jpeg *.png *.tiff *.bmp *.gif *.mp4 *.mov *.avi *.mkv)"));
+        QVERIFY2(filters[1].startsWith("All Images and Videos (") && filters[1].endsWith(')'), qPrintable(filters[1]));
+        QCOMPARE(filters[2], QString("All Files (*)"));
+        QCOMPARE(selected, QString());
+        QFile types(QFINDTESTDATA("../../packaging/file-types"));
+        QVERIFY(types.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList listed;
+        for (const QString &line : QString::fromUtf8(types.readAll()).split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#') && !listed.contains("*." + line.section(' ', 0, 0)))
+                listed << "*." + line.section(' ', 0, 0);
+        QVERIFY(listed.contains("*.heic") && listed.contains("*.cr3") && listed.contains("*.webp"));
+        QCOMPARE(filters[1].section('(', 1).chopped(1).split(' '), listed);
         QCOMPARE(file_label(window)->text(), QString("Selected File: /p/<b>a</b>.jpg"));
         QCOMPARE(exiftool.received_arguments().last(), QString("/p/<b>a</b>.jpg"));
         QCOMPARE(picture(result_tree(window)),
@@ -229,6 +331,48 @@ private slots:
                 "--- File ---\nFileType: JPEG\nSystem:FileName: a.jpg\n\n--- Composite ---\nGPSPosition: 52 deg N\n\n"
                 "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n\n--- General ---\nSourceFile: /p/<b>a</b>.jpg\n\n"
                 "--- XMP ---\nXMP-dc:Subject: ['x', 'y']\n"));
+    }
+
+    // Qt's own file dialog, as the window opens it: the filter the user picks is the one it
+    // shows first the next time, for the rest of the run.
+    void the_dialog_keeps_the_filter_chosen() const
+    {
+        const StandInExifTool exiftool;
+        exiftool.set_reply("[]");
+        QTemporaryDir folder;
+        for (const char *name : { "a.jpg", "b.heic", "c.txt" })
+            QVERIFY(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
+        ExifViewerApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList shown_first;
+        // Picks `filter` (by its index) and `name` in the dialog, or cancels it without a name.
+        const auto choose = [&](int filter, const QString &name) {
+            QTimer::singleShot(0, [&, filter, name] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                shown_first << dialog->selectedNameFilter();
+                dialog->selectNameFilter(dialog->nameFilters().at(filter));
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(folder.filePath(name));
+                static_cast<QDialog *>(dialog)->accept(); // as its "Open" button does
+            });
+            window.open_argument(folder.path());
+        };
+        choose(1, "b.heic");
+        QCOMPARE(file_label(window)->text(), "Selected File: " + folder.filePath("b.heic"));
+        choose(2, "c.txt");
+        choose(0, QString()); // cancelled: the filter chosen last stays
+        choose(0, "a.jpg");
+        QCOMPARE(file_label(window)->text(), "Selected File: " + folder.filePath("a.jpg"));
+        QCOMPARE(shown_first.size(), 4);
+        QVERIFY(shown_first[0].startsWith("Images and Videos ("));
+        QVERIFY(shown_first[1].startsWith("All Images and Videos ("));
+        QCOMPARE(shown_first[2], QString("All Files (*)"));
+        QCOMPARE(shown_first[3], QString("All Files (*)"));
     }
 
     void outcomes_and_their_clipboard_text_data() const
@@ -341,9 +485,11 @@ private slots:
         QString label;
         int rows = -1;
         std::optional<Qt::CursorShape> cursor;
+        // Once the view no longer waits for ExifTool, at once here.
+        window.set_extraction_times({ std::chrono::milliseconds(0), std::chrono::hours(1) });
         QTimer meanwhile;
         meanwhile.callOnTimeout([&] {
-            if (exiftool.file("working").isEmpty())
+            if (exiftool.file("working").isEmpty() || file_label(window)->text() == "Selected File: /p/a.jpg")
                 return;
             meanwhile.stop();
             label = file_label(window)->text();
@@ -369,6 +515,174 @@ private slots:
         // Input is taken again.
         QTest::keySequence(&window, QKeySequence::Open);
         QCOMPARE(dialogs, 3);
+    }
+
+    // For the first moments of an extraction the window shows what it showed, with the busy
+    // cursor; when ExifTool answers, the new label and the new rows come in one paint: never the
+    // new label over an empty tree or over the old rows.
+    void the_view_holds_until_exiftool_answers() const
+    {
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times({ std::chrono::hours(1), std::chrono::hours(1) });
+        QStringList painted;
+        PaintWatch watch(shown.window, [&] {
+            painted << file_label(shown.window)->text() + " over " + picture(result_tree(shown.window)).join(", ");
+        });
+        const QString before = "Selected File: /p/a.jpg over File,   FileType = JPEG, General,   SourceFile = /p/a.jpg";
+        const QString after = "Selected File: /p/b.jpg over File,   FileType = PNG, General,   SourceFile = /p/b.jpg";
+        QStringList meanwhile_painted;
+        std::optional<Qt::CursorShape> cursor;
+        const auto meanwhile = when(exiftool, [&] {
+            painted.clear();
+            shown.window.repaint();
+            meanwhile_painted = painted;
+            if (const QCursor *busy = QApplication::overrideCursor())
+                cursor = busy->shape();
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QVERIFY(!meanwhile_painted.isEmpty());
+        QCOMPARE(meanwhile_painted, QStringList(meanwhile_painted.size(), before));
+        QCOMPARE(cursor, std::optional(Qt::WaitCursor));
+        QTRY_VERIFY(!painted.isEmpty() && painted.last() == after);
+        // The old view until the new one, whole.
+        const qsizetype first_new = painted.indexOf(after);
+        QCOMPARE(painted.first(first_new), QStringList(first_new, before));
+        QCOMPARE(painted.sliced(first_new), QStringList(painted.size() - first_new, after));
+    }
+
+    void escape_stops_exiftool_once_the_note_says_so_data() const
+    {
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("once the note says so: stopped") << true;
+        QTest::newRow("before: dropped as every key") << false;
+    }
+    // A note beside the select button says that Escape stops ExifTool, and Escape then stops it,
+    // its whole process group, and the tree shows why; Escape before the note changes nothing.
+    void escape_stops_exiftool_once_the_note_says_so() const
+    {
+        QFETCH(bool, noted);
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times(
+            { std::chrono::milliseconds(0), noted ? std::chrono::milliseconds(0) : std::chrono::hours(1) });
+        QString note;
+        QAccessible::Role role {};
+        const auto meanwhile = when(
+            exiftool,
+            [&] {
+                if (const auto *shown_note = shown.window.findChild<QLabel *>("reading_note")) {
+                    note = shown_note->isVisible() ? shown_note->text() : "hidden";
+                    role = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(shown_note))->role();
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                if (!noted)
+                    QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+            },
+            [&] { return !noted || shown.window.findChild<QLabel *>("reading_note") != nullptr; });
+        shown.open("/p/b.jpg");
+        QCOMPARE(file_label(shown.window)->text(), QString("Selected File: /p/b.jpg"));
+        QCOMPARE(shown.window.findChild<QLabel *>("reading_note"), nullptr);
+        if (noted) {
+            QCOMPARE(note, QString("Reading with ExifTool\u2026 Esc to stop"));
+            QCOMPARE(role, QAccessible::Notification);
+            QCOMPARE(picture(result_tree(shown.window)),
+                QStringList { "Failed to extract metadata: stopped before ExifTool answered" });
+            QVERIFY(process_ended(exiftool.file("pid")));
+            QVERIFY(process_ended(exiftool.file("child")));
+        } else {
+            QCOMPARE(note, QString());
+            QCOMPARE(picture(result_tree(shown.window)), b_rows);
+        }
+    }
+
+    // Composed text (an input method's, a dead key's) typed while ExifTool works is dropped like
+    // every key, rather than landing in the find field afterwards.
+    void composed_text_made_while_exiftool_works_is_dropped() const
+    {
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        QTest::keySequence(&shown.window, QKeySequence::Find);
+        auto *field = shown.window.findChild<QLineEdit *>("find_field");
+        QVERIFY(field != nullptr && field->hasFocus());
+        const auto meanwhile = when(exiftool, [&] {
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("\u00e9"));
+            QApplication::sendEvent(field, &composed);
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QCOMPARE(field->text(), QString());
+        // Taken once ExifTool has answered.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u00f4"));
+        QApplication::sendEvent(field, &composed);
+        QCOMPARE(field->text(), QString("\u00f4"));
+    }
+
+    void every_command_is_refused_while_exiftool_works_data() const
+    {
+        QTest::addColumn<QString>("command");
+        ExifViewerApp window;
+        for (const QAction *action : window.actions())
+            QTest::newRow(qPrintable("the action " + action->text())) << action->text();
+        for (const char *button : { "select_button", "help_button", "copy_button" })
+            QTest::newRow(button) << button;
+        QTest::newRow("the tree's menu") << "menu";
+        QTest::newRow("the tree's menu key") << "menu key";
+    }
+    // Every command, as a screen reader gives it (a button's press, which is no input event, an
+    // action) is refused while ExifTool works: nothing opens, nothing is copied, no other file is
+    // read, and the window works as before once ExifTool has answered.
+    void every_command_is_refused_while_exiftool_works() const
+    {
+        QFETCH(QString, command);
+        const StandInExifTool exiftool(holding_on_b);
+        ShownFile shown(exiftool);
+        shown.window.set_extraction_times({ std::chrono::hours(1), std::chrono::hours(1) });
+        QTreeWidget *tree = result_tree(shown.window);
+        QGuiApplication::clipboard()->setText("kept");
+        QStringList opened;
+        const auto meanwhile = when(exiftool, [&] {
+            // A row to copy, still the first file's.
+            tree->expandAll();
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            QCOMPARE(tree->selectedItems().size(), 1);
+            // Whatever opens is noted and closed, so that a box opened here cannot hold the test.
+            QTimer::singleShot(0, [&] {
+                for (QWidget *shown_widget : { QApplication::activeModalWidget(), QApplication::activePopupWidget() })
+                    if (shown_widget != nullptr) {
+                        opened << shown_widget->metaObject()->className();
+                        shown_widget->close();
+                    }
+            });
+            if (command == "menu")
+                emit tree->customContextMenuRequested(tree->visualItemRect(tree->currentItem()).center());
+            else if (command == "menu key")
+                tree->actions().first()->trigger();
+            else if (auto *button = shown.window.findChild<QPushButton *>(command))
+                button->click();
+            else
+                for (QAction *action : shown.window.actions())
+                    if (action->text() == command)
+                        action->trigger();
+            QCoreApplication::processEvents();
+            if (shown.window.findChild<QLabel *>("folder_note") != nullptr)
+                opened << "folder_note";
+            QVERIFY(QFile(exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        shown.open("/p/b.jpg");
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(shown.dialogs, 2); // a.jpg's and b.jpg's
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
+        QCOMPARE(exiftool.file("runs"), QByteArray("ran\nran\n"));
+        QVERIFY(shown.window.findChild<QWidget *>("find_bar")->isHidden());
+        QCOMPARE(picture(tree), b_rows);
+        // Afterwards the window works as before.
+        shown.window.findChild<QPushButton *>("copy_button")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QString("--- File ---\nFileType: PNG\n\n--- General ---\nSourceFile: /p/b.jpg\n"));
     }
 
     void the_window_destroyed_while_exiftool_works_data() const

@@ -306,7 +306,7 @@ private slots:
         const ScopedCurrentDir in_dir(dir.path());
         ShownWindow shown;
         QString directory;
-        shown.window.set_file_chooser([&](QWidget *, const QString &, const QString &d, const QString &) {
+        shown.window.set_file_chooser([&](QWidget *, const QString &, const QString &d, const QString &, QString *) {
             directory = d;
             return QString();
         });

@@ -1,7 +1,8 @@
 """kestrova.exe of the unpacked .zip under Wine, on a private X display with a window manager: with
 the package's ExifTool the probe passes and the dark window shows with its logo and icon, a photo
-chosen in the file dialog fills the tree, whose copy is the Linux program's text; without ExifTool
-its box comes first; and a clean exit."""
+chosen in the file dialog fills the tree, whose copy is the Linux program's text; a file named on
+the command line after "--" opens, its name beginning with "-" and beyond the code page; without
+ExifTool its box comes first; and a clean exit."""
 
 import os
 import subprocess
@@ -20,14 +21,14 @@ class TestWindow(support.UnpackedPackage):
         cls.display = cls.session.display
         super().setUpClass()
 
-    def start(self, with_exiftool):
+    def start(self, with_exiftool, arguments=(), cwd=None):
         """Starts the viewer with the package's ExifTool, or with none."""
         exiftool_dir = os.path.join(self.top, "bin", "windows")
         if not with_exiftool:
             os.rename(exiftool_dir, exiftool_dir + " away")
             self.addCleanup(os.rename, exiftool_dir + " away", exiftool_dir)
         self.session.wait_for(lambda: not self.session.windows_named(TITLE), "the last window to go")
-        viewer = self.wine.start(os.path.join(self.top, "kestrova.exe"), cwd=self.unrelated)
+        viewer = self.wine.start(os.path.join(self.top, "kestrova.exe"), *arguments, cwd=cwd or self.unrelated)
         self.addCleanup(support.package_support.stop, viewer)
         return viewer
 
@@ -103,6 +104,22 @@ class TestWindow(support.UnpackedPackage):
         self.assertIn(f"System:FileName: {support.AWKWARD_NAMES[2]}\n".encode(), copied)
         self.close(viewer, window)
         self.assertEqual(os.listdir(self.unrelated), [])
+
+    def test_a_file_after_double_dash_on_the_command_line(self):
+        """What follows "--" is the file even when it begins with "-", read from the UTF-16 command
+        line: "Ω" is in no ANSI code page of the West."""
+        name = "-reverse \u03a9.jpg"
+        folder = os.path.join(self.tmp, "named")
+        os.makedirs(folder, exist_ok=True)
+        photo = support.make_photo(os.path.join(folder, name))
+        viewer = self.start(with_exiftool=True, arguments=("--", name), cwd=folder)
+        window = self.session.wait_for(lambda: self.session.windows_named(TITLE), f"window '{TITLE}'", timeout=60)[0]
+        self.session.set_clipboard("nothing copied yet")
+        copied = self.copy_to_clipboard(window, before="nothing copied yet").encode("utf-8")
+        linux = support.host_dump(photo, cwd=self.unrelated)
+        self.assertEqual(support.without_file_system_lines(copied), support.without_file_system_lines(linux.stdout))
+        self.assertIn(f"System:FileName: {name}\n".encode(), copied)
+        self.close(viewer, window)
 
     def test_without_exiftool_the_box_comes_first(self):
         viewer = self.start(with_exiftool=False)
