@@ -3,6 +3,7 @@
 #include "app/notification_label.h"
 #include "app/result_tree.h"
 #include "app/shown_text.h"
+#include "app/window_extraction.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,6 +138,12 @@ std::optional<CellValue> CompareBar::value(RowPlace place, int column) const
 
 void CompareBar::show_all_tags()
 {
+    // Pressed by a screen reader while ExifTool works on the next file, it stays as it was.
+    if (is_reading(*window())) {
+        const QSignalBlocker quiet(all_tags_);
+        all_tags_->toggle();
+        return;
+    }
     if (!comparison_)
         return;
     // The user stays where they stood: the current row, and the groups they closed stay closed.
