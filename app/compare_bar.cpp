@@ -3,6 +3,7 @@
 #include "app/notification_label.h"
 #include "app/result_tree.h"
 #include "app/shown_text.h"
+#include "app/window_extraction.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,10 +34,11 @@ bool is_key(const QKeyEvent &event, int key)
 
 } // namespace
 
-CompareBar::CompareBar(
-    QTreeWidget *tree, const QWidget &find_bar, std::function<void()> refilled, std::function<void()> end)
+CompareBar::CompareBar(QTreeWidget *tree, const QWidget &find_bar, const TagView &view, std::function<void()> refilled,
+    std::function<void()> end)
     : tree_(tree)
     , find_bar_(find_bar)
+    , view_(view)
     , refilled_(std::move(refilled))
     , end_(std::move(end))
 {
@@ -84,7 +86,7 @@ void CompareBar::start(const FilePath &other_path, ExtractionOutcome other)
 
 bool CompareBar::compare(const FilePath &path, const ExtractionOutcome &rows)
 {
-    comparison_ = compare_files(rows, other_);
+    comparison_ = compare_files(rows, other_, view_);
     const QString name = one_line_text(other_path_.file_name().text());
     all_tags_->setEnabled(comparison_.has_value());
     counts_->setToolTip(plain_tooltip(other_path_.text()));
@@ -102,6 +104,8 @@ bool CompareBar::compare(const FilePath &path, const ExtractionOutcome &rows)
     announce(counts_line(comparison_->counts, name));
     return true;
 }
+
+void CompareBar::replace_reference(ExtractionOutcome other) { other_ = std::move(other); }
 
 void CompareBar::stop()
 {
@@ -124,18 +128,22 @@ QString CompareBar::text(const TagFilter &filter) const
         filter.is_on() ? shown_comparison(*comparison_, all_tags_->isChecked(), filter) : shown_, other_path_.text());
 }
 
-std::optional<QString> CompareBar::value(RowPlace place, int column) const
+std::optional<CellValue> CompareBar::value(RowPlace place, int column) const
 {
     if (!comparison_ || !place.tag || place.row < shown_.statuses.size())
         return std::nullopt;
-    const ComparedTag &tag = shown_.namespaces.at(place.row - shown_.statuses.size()).tags.at(*place.tag);
-    if (column == 2)
-        return tag.other_value();
-    return column == 1 || tag.this_row ? tag.this_value() : tag.other_value();
+    const ComparedNamespace &ns = shown_.namespaces.at(place.row - shown_.statuses.size());
+    return compared_cell_value(ns.text, ns.tags.at(*place.tag), cell_of(*tree_, column));
 }
 
 void CompareBar::show_all_tags()
 {
+    // Pressed by a screen reader while ExifTool works on the next file, it stays as it was.
+    if (is_reading(*window())) {
+        const QSignalBlocker quiet(all_tags_);
+        all_tags_->toggle();
+        return;
+    }
     if (!comparison_)
         return;
     // The user stays where they stood: the current row, and the groups they closed stay closed.
@@ -165,23 +173,23 @@ void CompareBar::fill_tree()
 
 void CompareBar::show_columns(bool compared, const FilePath &this_path)
 {
-    QTreeWidgetItem *header = tree_->headerItem();
     if (!compared) {
-        if (tree_->columnCount() == 3) {
-            tree_->clear();
-            tree_->setColumnCount(2);
-            tree_->setHeaderLabels({ QStringLiteral("Tag"), QStringLiteral("Value") });
-            header->setData(1, Qt::ToolTipRole, {});
-        }
+        // The compared rows go with their columns.
+        for (int column = 0; column < tree_->columnCount(); ++column)
+            if (cell_of(*tree_, column) == TagCell::OtherValue)
+                tree_->clear();
+        set_tag_cells(*tree_, tag_cells(view_, false));
         return;
     }
-    if (tree_->columnCount() == 2) {
-        tree_->setHeaderLabels({ QStringLiteral("Tag"), QStringLiteral("This File"), QStringLiteral("Other File") });
-        // The two values share the width after the tags; the last takes whatever is left.
-        tree_->setColumnWidth(1, std::max(100, (tree_->viewport()->width() - tree_->columnWidth(0)) / 2));
+    set_tag_cells(*tree_, tag_cells(view_, true));
+    QTreeWidgetItem *header = tree_->headerItem();
+    for (int column = 0; column < tree_->columnCount(); ++column) {
+        const TagCell cell = cell_of(*tree_, column);
+        if (cell == TagCell::Value || cell == TagCell::RawValue)
+            header->setToolTip(column, plain_tooltip(this_path.text()));
+        else if (cell == TagCell::OtherValue || cell == TagCell::OtherRawValue)
+            header->setToolTip(column, plain_tooltip(other_path_.text()));
     }
-    header->setToolTip(1, plain_tooltip(this_path.text()));
-    header->setToolTip(2, plain_tooltip(other_path_.text()));
 }
 
 void CompareBar::announce(const QString &text)

@@ -3,17 +3,18 @@
 // window's own, older than the conventions around them.
 // - The texts: the window's title "Kestrova (v4)" (the major version), the title "Kestrova", the
 //   buttons "Select Image or Video", "Help" with its tooltip "Show Log Folder Location Guide" and
-//   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the tree's
-//   "Tag" and "Value", the help box's title "Help - Log Folder Location Guide" and its text
-//   (help_text), and the file dialog's caption "Select Image or Video" and its first filter
-//   (images_and_videos). Elsewhere: the box "ExifTool Not Found" and its text, "EXIF Tool" and all
-//   (app/probe_box.cpp), and the tree's rows "No metadata found." and "Failed to extract
-//   metadata: " (metadata/outcome.h).
+//   "Copy Output to Clipboard", the label's "No file selected" and "Selected File: ", the help
+//   box's title "Help - Log Folder Location Guide" and its text (help_text), and the file
+//   dialog's caption "Select Image or Video" and its first filter (images_and_videos). Elsewhere: the
+//   tree's "Tag" and "Value" (app/result_tree.cpp), the box "ExifTool Not Found" and its text,
+//   "EXIF Tool" and all (app/boxes.cpp), and the tree's rows "No metadata found." and "Failed to
+//   extract metadata: " (metadata/outcome.h).
 // - The names: the fields file_label and result_tree, and the operations select_file, show_help,
 //   copy_output_to_clipboard, extract_metadata, _setup_ui, the _create_… steps and _populate_tree,
 //   underscores as they are.
 #include "app/exif_viewer_app.h"
 
+#include "app/boxes.h"
 #include "app/compare_bar.h"
 #include "app/find_bar.h"
 #include "app/fixed_window.h"
@@ -159,6 +160,7 @@ void ExifViewerApp::_setup_ui()
     layout->addSpacing(10);
 
     result_tree = _create_result_tree();
+    views_ = new TagViews(this, result_tree, [this](const TagView &before) { change_view(before); });
     // Hidden until asked for; open, they take their height from the tree.
     find_bar_ = new FindBar(result_tree, [this]() -> FindBar::Rows {
         if (const FileComparison *compared = compare_bar_->shown())
@@ -166,7 +168,8 @@ void ExifViewerApp::_setup_ui()
         return &shown_.rows;
     });
     compare_bar_ = new CompareBar(
-        result_tree, *find_bar_, [this] { find_bar_->apply(); }, unless_reading(*this, [this] { end_comparison(); }));
+        result_tree, *find_bar_, views_->view(), [this] { find_bar_->apply(); },
+        unless_reading(*this, [this] { end_comparison(); }));
     layout->addWidget(compare_bar_);
     layout->addWidget(find_bar_);
     layout->addWidget(result_tree);
@@ -213,8 +216,7 @@ QTreeWidget *ExifViewerApp::_create_result_tree()
 {
     auto *tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("result_tree"));
-    tree->setHeaderLabels({ QStringLiteral("Tag"), QStringLiteral("Value") });
-    tree->setColumnWidth(0, 300);
+    set_up_tag_columns(*tree);
     // A value can be megabytes long: its cell is painted and measured from a bounded part of it.
     tree->setItemDelegate(new CellTextDelegate(tree));
     tree->setAccessibleName(QStringLiteral("Metadata"));
@@ -246,6 +248,8 @@ void ExifViewerApp::_create_actions()
     window_action(this, QStringLiteral("Help"), QKeySequence::HelpContents, [this] { show_help(); });
     copy_action_ = window_action(this, QStringLiteral("Copy"), QKeySequence::Copy, [this] { copy_selected_row(); });
     copy_value_action_ = window_action(this, QStringLiteral("Copy Value"), {}, [this] { copy_selected_value(); });
+    show_value_action_ = window_action(this, QStringLiteral("Show Value\u2026"), {}, [this] { show_selected_value(); });
+    new TagRowOpening(result_tree, [this] { show_selected_value(); });
     copy_all_action_ = window_action(this, QStringLiteral("Copy All"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
         [this] { copy_output_to_clipboard(); });
     copy_shown_action_ = window_action(this, QStringLiteral("Copy Shown Rows"), {}, [this] { copy_shown_rows(); });
@@ -311,7 +315,7 @@ void ExifViewerApp::show_file(
     // One file at a time: none is taken while ExifTool works on another.
     if (is_reading(*this))
         return;
-    extract_metadata(WindowExtraction(path), place, std::move(restore));
+    extract_metadata(WindowExtraction(path, reply_form_for(views_->view())), place, std::move(restore));
 }
 
 void ExifViewerApp::show_file_label(const FilePath &path, const std::optional<FolderPlace> &place)
@@ -329,12 +333,16 @@ void ExifViewerApp::show_new_file(const FilePath &path, const std::optional<Fold
     show_file_label(path, place);
     delete folder_note_;
     // A step is heard, its file's name and place, whether or not the new file has the held row.
-    folder_note_ = stepped && place ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
+    // Not when the shown file is read again, as a view switched.
+    const bool another_file = shown_file_.bytes() != path.bytes();
+    folder_note_
+        = stepped && place && another_file ? unseen_notification(step_text(path, *place), *file_label, this) : nullptr;
     result_tree->clear();
     // Its rows stay at hand for "Compare With Previous File".
-    if (!shown_file_.is_empty()) {
+    if (!shown_file_.is_empty() && another_file) {
         previous_file_ = shown_file_;
         previous_ = std::move(shown_);
+        previous_form_ = reply_form_for(views_->view());
     }
     shown_ = {};
     shown_file_ = path;
@@ -399,7 +407,8 @@ void ExifViewerApp::extract_metadata(
 std::optional<ExtractionOutcome> ExifViewerApp::extract_file(const FilePath &file_path)
 {
     // The window goes on showing what it shows, the note and Escape as for the file it shows.
-    return WindowExtraction(file_path).wait(*this, *select_button_, extraction_times_, [] {});
+    return WindowExtraction(file_path, reply_form_for(views_->view()))
+        .wait(*this, *select_button_, extraction_times_, [] {});
 }
 
 void ExifViewerApp::show_rows(ExtractionOutcome outcome)
@@ -418,6 +427,7 @@ void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
     // All rows go in at once with painting held back, so no half-filled tree is shown.
     result_tree->setUpdatesEnabled(false);
     result_tree->clear();
+    set_tag_cells(*result_tree, tag_cells(views_->view(), false));
     QList<QTreeWidgetItem *> items;
     items.reserve(static_cast<qsizetype>(outcome.rows.size()));
     for (const TopLevelRow &row : outcome.rows)
@@ -430,8 +440,9 @@ void ExifViewerApp::_populate_tree(ExtractionOutcome outcome)
 
 void ExifViewerApp::copy_output_to_clipboard()
 {
-    QGuiApplication::clipboard()->setText(
-        compare_bar_->shown() != nullptr ? compare_bar_->text(TagFilter()) : clipboard_text(shown_.rows),
+    QGuiApplication::clipboard()->setText(compare_bar_->shown() != nullptr
+            ? compare_bar_->text(TagFilter())
+            : clipboard_text(shown_.rows, views_->view()),
         QClipboard::Clipboard);
     result_tree->setFocus();
 }
@@ -455,29 +466,42 @@ void ExifViewerApp::copy_selected_row()
         return;
     const FileComparison *compared = compare_bar_->shown();
     QGuiApplication::clipboard()->setText(
-        compared != nullptr ? compared_row_text(*compared, *place) : row_text(shown_, *place), QClipboard::Clipboard);
+        compared != nullptr ? compared_row_text(*compared, *place) : row_text(shown_, *place, views_->view()),
+        QClipboard::Clipboard);
+}
+
+std::optional<CellValue> ExifViewerApp::selected_value() const
+{
+    const std::optional<RowPlace> place = selected_place();
+    if (!place || !place->tag)
+        return std::nullopt;
+    // Of the cell the user is on: a raw value's, or, while comparing, that file's, if it has one.
+    const int column = result_tree->currentColumn();
+    if (compare_bar_->shown() != nullptr)
+        return compare_bar_->value(*place, column);
+    const TopLevelRow &row = shown_.rows.at(place->row);
+    return cell_value(row.text, row.children.at(*place->tag), cell_of(*result_tree, column));
 }
 
 void ExifViewerApp::copy_selected_value()
 {
-    const std::optional<RowPlace> place = selected_place();
-    if (!place || !place->tag)
-        return;
-    if (compare_bar_->shown() != nullptr) {
-        // The value of the column the user is on, if that file has it.
-        if (const std::optional<QString> value = compare_bar_->value(*place, result_tree->currentColumn()))
-            QGuiApplication::clipboard()->setText(*value, QClipboard::Clipboard);
-        return;
+    if (const std::optional<CellValue> value = selected_value())
+        QGuiApplication::clipboard()->setText(value->text, QClipboard::Clipboard);
+}
+
+void ExifViewerApp::show_selected_value()
+{
+    if (const std::optional<CellValue> value = selected_value()) {
+        ValueBox box(value->key, value->text, this);
+        box.exec();
     }
-    QGuiApplication::clipboard()->setText(
-        shown_.rows.at(place->row).children.at(*place->tag).value, QClipboard::Clipboard);
 }
 
 void ExifViewerApp::copy_shown_rows()
 {
     QGuiApplication::clipboard()->setText(compare_bar_->shown() != nullptr
             ? compare_bar_->text(find_bar_->filter())
-            : clipboard_text(shown_part(shown_.rows, find_bar_->filter())),
+            : clipboard_text(shown_part(shown_.rows, find_bar_->filter()), views_->view()),
         QClipboard::Clipboard);
 }
 
@@ -487,11 +511,9 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
     QTreeWidgetItem *item = result_tree->itemAt(position);
     QMenu menu(result_tree);
     if (item != nullptr) {
-        // While comparing, on the cell it was opened on, whose value Copy Value takes; a press
-        // there has made it current already, and so has the keyboard.
-        if (compare_bar_->shown() == nullptr)
-            result_tree->setCurrentItem(item);
-        else if (item != result_tree->currentItem())
+        // On the cell it was opened on, whose value Copy Value takes; a press there has made it
+        // current already, and so has the keyboard.
+        if (item != result_tree->currentItem() || !item->isSelected())
             result_tree->setCurrentItem(item, std::max(0, result_tree->columnAt(position.x())));
         menu.addAction(copy_action_);
         if (item->parent() != nullptr)
@@ -501,7 +523,11 @@ void ExifViewerApp::show_tree_menu(const QPoint &position)
     if (find_bar_->filter().is_on())
         menu.addAction(copy_shown_action_);
     menu.addSeparator();
+    if (item != nullptr && item->parent() != nullptr)
+        menu.addAction(show_value_action_);
     menu.addAction(find_action_);
+    menu.addSeparator();
+    views_->add_to(menu);
     menu.addSeparator();
     menu.addAction(next_file_action_);
     menu.addAction(previous_file_action_);
@@ -532,6 +558,15 @@ void ExifViewerApp::compare_with_previous_file()
 {
     if (shown_file_.is_empty() || previous_file_.is_empty())
         return;
+    if (previous_form_ != reply_form_for(views_->view())) {
+        // Read without the IDs and raw values shown now, or with them: read again, as the shown
+        // file was.
+        std::optional<ExtractionOutcome> again = extract_file(previous_file_);
+        if (!again)
+            return; // the window is gone, or the application quits
+        previous_ = std::move(*again);
+        previous_form_ = reply_form_for(views_->view());
+    }
     start_comparison(previous_file_, previous_);
 }
 
@@ -558,6 +593,40 @@ void ExifViewerApp::end_comparison()
     show_rows(std::move(shown_));
     restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(place)));
     result_tree->setFocus();
+}
+
+void ExifViewerApp::change_view(const TagView &before)
+{
+    // Not while ExifTool works on a file, which it reads with the arguments of the view before.
+    if (is_reading(*this)) {
+        views_->set_view(before);
+        return;
+    }
+    const TagView &view = views_->view();
+    find_bar_->set_view(view);
+    if (!compare_bar_->is_on())
+        set_tag_cells(*result_tree, tag_cells(view, false));
+    if (shown_file_.is_empty())
+        return;
+    if (reply_form_for(view) == reply_form_for(before)) {
+        // The rows hold what the view shows: they are shown again, where the user stood.
+        TreePlace place = with_current_row(*result_tree, { find_bar_->user_expansion(), {}, 0 });
+        show_rows(std::move(shown_));
+        restore_tree_place(*result_tree, find_bar_->place_to_restore(std::move(place)));
+        return;
+    }
+    // Read again with the arguments of the view, the reference of a comparison first, and shown
+    // where the user stood, as a step shows the next file.
+    if (compare_bar_->is_on()) {
+        std::optional<ExtractionOutcome> reference = extract_file(compare_bar_->reference());
+        if (!reference)
+            return; // the window is gone, or the application quits
+        compare_bar_->replace_reference(std::move(*reference));
+    }
+    held_place_.expanded = find_bar_->user_expansion(std::move(held_place_.expanded));
+    held_place_ = with_current_row(*result_tree, std::move(held_place_));
+    // The window may be gone when this returns: nothing may follow it.
+    show_file(shown_file_, folder_listing_.place_of(shown_file_), held_place_);
 }
 
 } // namespace kestrova

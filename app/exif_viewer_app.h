@@ -95,10 +95,13 @@ private:
     // then what was read of the file), from which every copy is then made.
     void _populate_tree(ExtractionOutcome outcome);
 
-    // Copy and "Copy Value" of the row selected in the tree; nothing without one. The keys stay
-    // with these even then: the tree would copy the text of its current cell.
+    // Copy, "Copy Value" and "Show Value…" of the row selected in the tree; nothing without one.
+    // The keys stay with these even then: the tree would copy the text of its current cell.
     void copy_selected_row();
     void copy_selected_value();
+    void show_selected_value();
+    // What Copy Value copies and Show Value shows: the value, whole, of the cell the user is on.
+    [[nodiscard]] std::optional<CellValue> selected_value() const;
     void copy_shown_rows();
     void show_tree_menu(const QPoint &position);
 
@@ -109,6 +112,10 @@ private:
     void start_comparison(const FilePath &other_path, ExtractionOutcome other);
     // Back to the file's own rows, where the user stood.
     void end_comparison();
+    // After "Show Tag IDs" or "Show Raw Values" was switched from `before`: the tree and every
+    // copy show the new view, of the shown file read again where ExifTool has to give more or
+    // less (`-l -H`), where the user stood.
+    void change_view(const TagView &before);
     [[nodiscard]] std::optional<RowPlace> selected_place() const;
 
     QLabel *file_label = nullptr;
@@ -121,6 +128,7 @@ private:
     ExtractionOutcome shown_; // what result_tree shows, from which every copy is made
     QAction *copy_action_ = nullptr;
     QAction *copy_value_action_ = nullptr;
+    QAction *show_value_action_ = nullptr;
     QAction *copy_all_action_ = nullptr;
     QAction *copy_shown_action_ = nullptr;
     QAction *find_action_ = nullptr;
@@ -135,6 +143,8 @@ private:
     TreePlace held_place_; // where the user stands in the tree, across steps to other files
     FilePath previous_file_; // the file shown before shown_file_, whose rows are still held
     ExtractionOutcome previous_;
+    ReplyForm previous_form_ = ReplyForm::Plain; // what ExifTool was asked for its rows
+    TagViews *views_ = nullptr; // what the tree and every copy show of each tag
 };
 
 } // namespace kestrova

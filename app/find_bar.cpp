@@ -1,6 +1,7 @@
 #include "app/find_bar.h"
 
 #include "app/notification_label.h"
+#include "app/window_extraction.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -163,7 +164,11 @@ FindBar::FindBar(QTreeWidget *tree, std::function<Rows()> rows)
     close->setText(QStringLiteral("\u00d7"));
     close->setToolTip(QStringLiteral("Close the find bar (Escape)"));
     close->setAccessibleName(QStringLiteral("Close find bar"));
-    connect(close, &QToolButton::clicked, this, &FindBar::close_bar);
+    // A screen reader presses it without input events, which ExifTool's work would have dropped.
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (!is_reading(*window()))
+            close_bar();
+    });
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +203,7 @@ void FindBar::close_bar()
 
 void FindBar::text_changed(const QString &text)
 {
-    TagFilter next(text);
+    TagFilter next(text, view_);
     if (next.words() == (run_ ? run_->filter : filter_).words())
         return;
     run_.reset();
@@ -250,6 +255,13 @@ void FindBar::take(TagFilter next, std::optional<ShownRows> shown)
         expand_only(*tree_, groups);
     }
     keep_current_row_in_view();
+}
+
+void FindBar::set_view(const TagView &view)
+{
+    view_ = view;
+    run_.reset();
+    adopt(TagFilter(field_->text(), view_));
 }
 
 void FindBar::adopt(TagFilter next)

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] const TagFilter &filter() const { return filter_; }
     // Whether a text typed is still to filter the rows.
     [[nodiscard]] bool is_filtering() const { return run_.has_value(); }
+    // Makes the filter look at the IDs and raw values that `view` shows, from the next apply.
+    void set_view(const TagView &view);
     // Filters the rows the tree shows now with the field's text, at once; to be called whenever
     // the tree was given new rows.
     void apply();
@@ -98,6 +100,7 @@ private:
     QLineEdit *field_ = nullptr;
     CountLabel *count_ = nullptr;
     TagFilter filter_;
+    TagView view_;
     std::optional<FilterRun> run_;
     QTimer run_ticks_; // the next part of the run, once the event loop has had its turn
     QElapsedTimer typed_; // since the last key that changed the text's words

@@ -1,6 +1,6 @@
+#include "app/boxes.h"
 #include "app/exif_viewer_app.h"
 #include "app/fixed_window.h"
-#include "app/probe_box.h"
 #include "app/window_extraction.h"
 #include "exiftool/exiftool_path.h"
 #include "exiftool/exiftool_probe.h"

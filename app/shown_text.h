@@ -12,8 +12,9 @@ namespace kestrova {
 // long texts), and laying it all out at every paint and size measurement froze the window.
 inline constexpr qsizetype cell_character_limit = 2000;
 inline constexpr int cell_line_limit = 5;
-// How much of it a tooltip shows, laid out once when the tooltip opens.
-inline constexpr qsizetype tooltip_character_limit = 4000;
+// How much of it a tooltip shows, laid out once when the tooltip opens: in characters (code points),
+// and in lines, since a thousand short lines would reach far beyond any screen.
+inline constexpr qsizetype tooltip_character_limit = 5000;
 inline constexpr int tooltip_line_limit = 40;
 
 // `text` cut to at most `max_characters` characters and `max_lines` lines, with an ellipsis where
@@ -34,5 +35,10 @@ inline constexpr int tooltip_line_limit = 40;
 
 // `text` as a tooltip shows it, whole and literal: never read as markup, line breaks kept.
 [[nodiscard]] QString plain_tooltip(const QString &text);
+
+// The tooltip of a cell whose text is `text` (a value whole): as plain_tooltip shows it, wrapped,
+// also within a long word, up to tooltip_character_limit characters and tooltip_line_limit lines;
+// past them, a last line says how many characters are left and that Copy Value copies them all.
+[[nodiscard]] QString value_tooltip(const QString &text);
 
 } // namespace kestrova

@@ -56,8 +56,9 @@ void call_at(QTimer &timer, std::chrono::steady_clock::time_point at, const std:
 
 QString stopped_by_user_description() { return QStringLiteral("stopped before ExifTool answered"); }
 
-WindowExtraction::WindowExtraction(FilePath file)
+WindowExtraction::WindowExtraction(FilePath file, ReplyForm form)
     : file_(std::move(file))
+    , form_(form)
     , started_(std::chrono::steady_clock::now())
 {
     // Such a name fails in `wait` without ExifTool (guarded_extraction): ExifTool would read its
@@ -66,7 +67,7 @@ WindowExtraction::WindowExtraction(FilePath file)
         return;
     try {
         client_ = std::make_unique<ExifToolClient>(EXIFTOOL_PATH(), window_options(file_));
-        client_->start(extraction_arguments(file_.bytes()));
+        client_->start(extraction_arguments(file_.bytes(), form_));
     } catch (const std::exception &) {
         start_failure_ = std::current_exception();
         client_.reset();
@@ -92,44 +93,47 @@ std::optional<ExtractionOutcome> WindowExtraction::wait(
             show_file();
     };
     bool stopped = false;
-    std::optional<ExtractionOutcome> outcome = guarded_extraction(file_.bytes(), [&]() -> std::optional<ExifToolReply> {
-        if (start_failure_)
-            std::rethrow_exception(start_failure_);
-        // Before the client, which may still call on them as it stops ExifTool.
-        QEventLoop loop;
-        bool answered = false;
-        const QPointer<ReadingMark> mark = new ReadingMark(&window);
-        const BusyCursor busy;
-        QPointer<NotificationLabel> note;
-        const InputBlock no_input([&] {
-            if (note.isNull())
-                return; // until the note says so, Escape is dropped as every key is
-            stopped = true;
-            loop.quit();
-        });
-        QTimer hold_view;
-        call_at(hold_view, started_ + times.hold_view, show_file_once);
-        QTimer stop_note;
-        call_at(stop_note, started_ + times.stop_note, [&] {
-            show_file_once(); // the note takes the place of what the file's view removes
-            note = note_beside(QStringLiteral("Reading with ExifTool\u2026 Esc to stop"), beside, &window);
-            note->setObjectName(QStringLiteral("reading_note"));
-        });
-        const std::unique_ptr<ExifToolClient> client = std::move(client_);
-        client->when_finished([&] {
-            answered = true;
-            loop.quit();
-        });
-        QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!window_alive.isNull()) {
-            delete note.data();
-            delete mark.data();
-        }
-        if (!answered || window_alive.isNull())
-            return std::nullopt; // the client, going, stops ExifTool
-        return client->finish();
-    });
+    std::optional<ExtractionOutcome> outcome = guarded_extraction(
+        file_.bytes(),
+        [&]() -> std::optional<ExifToolReply> {
+            if (start_failure_)
+                std::rethrow_exception(start_failure_);
+            // Before the client, which may still call on them as it stops ExifTool.
+            QEventLoop loop;
+            bool answered = false;
+            const QPointer<ReadingMark> mark = new ReadingMark(&window);
+            const BusyCursor busy;
+            QPointer<NotificationLabel> note;
+            const InputBlock no_input([&] {
+                if (note.isNull())
+                    return; // until the note says so, Escape is dropped as every key is
+                stopped = true;
+                loop.quit();
+            });
+            QTimer hold_view;
+            call_at(hold_view, started_ + times.hold_view, show_file_once);
+            QTimer stop_note;
+            call_at(stop_note, started_ + times.stop_note, [&] {
+                show_file_once(); // the note takes the place of what the file's view removes
+                note = note_beside(QStringLiteral("Reading with ExifTool\u2026 Esc to stop"), beside, &window);
+                note->setObjectName(QStringLiteral("reading_note"));
+            });
+            const std::unique_ptr<ExifToolClient> client = std::move(client_);
+            client->when_finished([&] {
+                answered = true;
+                loop.quit();
+            });
+            QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (!window_alive.isNull()) {
+                delete note.data();
+                delete mark.data();
+            }
+            if (!answered || window_alive.isNull())
+                return std::nullopt; // the client, going, stops ExifTool
+            return client->finish();
+        },
+        form_);
     if (window_alive.isNull())
         return std::nullopt;
     if (stopped)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exiftool/file_path.h"
+#include "metadata/detailed_reply.h"
 #include "metadata/outcome.h"
 
 #include <chrono>
@@ -37,9 +38,10 @@ struct ExtractionTimes {
 // ExifTool is stopped, its whole process group, if the extraction goes before it has answered.
 class WindowExtraction {
 public:
-    // Starts ExifTool on `file`; not for a name that leads to ExifTool's own output, which fails
-    // without it. A failure to start is the outcome that `wait` gives.
-    explicit WindowExtraction(FilePath file);
+    // Starts ExifTool on `file`, asking for the reply's `form`; not for a name that leads to
+    // ExifTool's own output, which fails without it. A failure to start is the outcome that `wait`
+    // gives.
+    explicit WindowExtraction(FilePath file, ReplyForm form = ReplyForm::Plain);
     WindowExtraction(WindowExtraction &&) noexcept;
     WindowExtraction &operator=(WindowExtraction &&) noexcept;
     ~WindowExtraction();
@@ -64,6 +66,7 @@ public:
 
 private:
     FilePath file_;
+    ReplyForm form_;
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<ExifToolClient> client_;
     std::exception_ptr start_failure_;

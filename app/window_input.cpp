@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWidget>
 
@@ -106,6 +107,32 @@ bool MouseSteps::eventFilter(QObject *watched, QEvent *event)
     // A double click is a second press.
     if (type != QEvent::MouseButtonRelease)
         step_(button == Qt::BackButton ? FolderStep::Previous : FolderStep::Next);
+    return true;
+}
+
+TagRowOpening::TagRowOpening(QTreeWidget *tree, std::function<void()> show)
+    : QObject(tree)
+    , tree_(tree)
+    , show_(std::move(show))
+{
+    tree->installEventFilter(this);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](const QTreeWidgetItem *item) {
+        if (item->parent() != nullptr)
+            show_();
+    });
+}
+
+bool TagRowOpening::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != tree_ || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool opening = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    const QTreeWidgetItem *current = tree_->currentItem();
+    if (!opening || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || current == nullptr
+        || current->parent() == nullptr)
+        return false;
+    show_();
     return true;
 }
 

@@ -9,13 +9,15 @@
 #include <optional>
 
 class QMimeData;
+class QTreeWidget;
 class QUrl;
 class QWidget;
 
 namespace kestrova {
 
 // What the window takes besides what its widgets take themselves: a file dropped onto it, the
-// mouse's back and forward buttons; and, while ExifTool works, no input at all.
+// mouse's back and forward buttons, the keys and double-clicks that show a tag's value; and,
+// while ExifTool works, no input at all.
 
 // The local file a URL names, by the bytes its percent-encoding gives (a name need not be
 // UTF-8); nothing for a URL that names none: not a file: URL, or one whose name holds a NUL,
@@ -53,6 +55,20 @@ protected:
 private:
     QWidget *window_;
     std::function<void(FolderStep)> step_;
+};
+
+// Enter, Return or Space on a tag's row of `tree` (a row below the top level), and a double-click
+// on one, call `show` (Show Value); on the other rows the keys do what they did.
+class TagRowOpening : public QObject {
+public:
+    TagRowOpening(QTreeWidget *tree, std::function<void()> show);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTreeWidget *tree_;
+    std::function<void()> show_;
 };
 
 // While it lives, the application takes no user input: mouse buttons and moves, keys and the

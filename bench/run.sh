@@ -91,6 +91,9 @@ echo "== IDs and raw values (-l -H): the same reply decoded and turned into rows
 echo "   the photo's own replies (ExifTool's):"
 "$bin/bench/detailed_reply_timing" photo.json photo-lH.json $((runs * 100))
 
+echo "== the window on the 20 MB reply with IDs and raw values shown, against the plain one with the views off (target: within 2 x); Show Value's box"
+QT_QPA_PLATFORM=offscreen "$bin/bench/views_timing" reply-20M.json reply-20M-lH.json "$runs" 2> /dev/null
+
 echo "== comparing two files' rows (targets: under 1 ms on a photo's, under 200 ms on two 20 MB replies')"
 "$bin/bench/compare_timing" "$runs"
 

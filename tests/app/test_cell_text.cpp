@@ -127,22 +127,37 @@ private slots:
     void tooltip_for_a_value_not_shown_whole_data() const
     {
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("whole"); // the value uncut, where its cell shows it cut
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("fits the cell") << "52 deg N" << QString();
+        QTest::newRow("fits the cell") << "52 deg N" << QString() << QString();
         const QString wide = line_of(300);
-        QTest::newRow("wider than the cell") << wide << tooltip_of(wide);
-        QTest::newRow("more lines than a cell shows") << "1\n2\n3\n4\n5\n6" << tooltip_of("1\n2\n3\n4\n5\n6");
+        QTest::newRow("wider than the cell") << wide << QString() << tooltip_of(wide);
+        QTest::newRow("more lines than a cell shows")
+            << "1\n2\n3\n4\n5\n6" << QString() << tooltip_of("1\n2\n3\n4\n5\n6");
         QTest::newRow("markup shown as text")
-            << "<b>bold</b> & " + wide << tooltip_of("&lt;b&gt;bold&lt;/b&gt; &amp; " + wide);
-        QTest::newRow("megabytes, bounded too")
-            << line_of(3'000'000) << tooltip_of(line_of(tooltip_character_limit) + QChar(0x2026));
+            << "<b>bold</b> & " + wide << QString() << tooltip_of("&lt;b&gt;bold&lt;/b&gt; &amp; " + wide);
+        const QString end = QStringLiteral("\u2026\n%1 more characters: Copy Value copies them all");
+        QTest::newRow("megabytes: the first characters, and how many more")
+            << line_of(3'000'000) << QString() << tooltip_of(line_of(5000) + end.arg("2,995,000"));
+        QTest::newRow("a thousand lines: the first 40") << QString("line\n").repeated(
+            1000) << QString() << tooltip_of(QString("line\n").repeated(39) + "line" + end.arg("4,801"));
+        const QString kestrel = QString::fromUcs4(U"\U0001F985");
+        QTest::newRow("characters left, not UTF-16 units")
+            << line_of(5000) + kestrel.repeated(10) << QString() << tooltip_of(line_of(5000) + end.arg("10"));
+        // A tooltip breaks its lines at blanks alone: a zero-width space lets a long word wrap.
+        QTest::newRow("a long word wrapped") << QString("0123456789").repeated(9) << QString()
+                                             << tooltip_of(QString("0123456789\u200b").repeated(8) + "0123456789");
+        const QString caption = line_of(419);
+        QTest::newRow("cut in its cell: whole")
+            << caption.left(200) + " ... [truncated]" << caption << tooltip_of(caption);
     }
     void tooltip_for_a_value_not_shown_whole() const
     {
         QFETCH(QString, value);
+        QFETCH(QString, whole);
         QFETCH(QString, tooltip);
         ExifViewerApp window;
-        window.show_rows(grouped_outcome({ { "XMP", { { "Description", value } } } }));
+        window.show_rows(grouped_outcome({ { "XMP", { tag_row("Description", value, { whole, {}, {}, {} }) } } }));
         result_tree(window)->expandAll();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

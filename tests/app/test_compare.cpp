@@ -27,6 +27,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <chrono>
+#include <utility>
+
 using namespace kestrova;
 
 namespace {
@@ -109,6 +112,9 @@ struct Folder {
     Folder()
         : exiftool("for argument; do file=\"$argument\"; done\n"
                    "printf '%s\\n' \"$file\" >> \"$here/runs\"\n"
+                   // Held, once asked, until told to go on.
+                   "if [ -e \"$here/hold\" ]; then echo > \"$here/working\"\n"
+                   "    while [ ! -e \"$here/go\" ]; do sleep 0.01; done; fi\n"
                    "cat \"$file\"\n")
     {
         add("a.jpg", a_reply);
@@ -230,7 +236,8 @@ private slots:
     void the_menu_offers_a_comparison_once_a_file_is_shown() const
     {
         Folder folder;
-        const QStringList steps { "Copy All", "Find…", "Next File", "Previous File" };
+        const QStringList steps { "Copy All", "Find…", "Show Raw Values", "Show Tag IDs", "Next File",
+            "Previous File" };
         QCOMPARE(folder.menu(), steps);
         folder.choose("a.jpg");
         QCOMPARE(folder.menu(), steps + QStringList { "Compare With…" });
@@ -571,6 +578,37 @@ private slots:
         QTest::keyClicks(field, "dawn");
         QTest::mouseClick(folder.button("compare_close"), Qt::LeftButton);
         QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("No tags match"));
+    }
+
+    // The bars' buttons, pressed as a screen reader presses them while ExifTool works on the next
+    // file, are refused as every command is: the find bar stays open, the comparison as it was.
+    void the_bars_buttons_wait_for_exiftool() const
+    {
+        Folder folder;
+        folder.window.set_extraction_times({ std::chrono::hours(1), std::chrono::hours(1) });
+        folder.choose("b.jpg");
+        folder.compare_with("a.jpg");
+        QTest::keySequence(folder.tree(), QKeySequence::Find);
+        QTest::keyClicks(QApplication::focusWidget(), "ISO");
+        QTRY_COMPARE(folder.window.findChild<QLabel *>("find_count")->text(), QString("1 of 3 tags"));
+        QVERIFY(QFile(folder.exiftool.dir() + "/hold").open(QIODevice::WriteOnly));
+        bool pressed = false;
+        QTimer meanwhile;
+        connect(&meanwhile, &QTimer::timeout, [&] {
+            if (folder.exiftool.file("working").isEmpty() || std::exchange(pressed, true))
+                return;
+            folder.button("compare_all_tags")->click();
+            folder.button("find_close")->click();
+            QVERIFY(QFile(folder.exiftool.dir() + "/go").open(QIODevice::WriteOnly));
+        });
+        meanwhile.start(10);
+        folder.tree()->setFocus();
+        QTest::keyClick(folder.tree(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(pressed);
+        QCOMPARE(file_label(folder.window)->text(), "Selected File: " + folder.path("c.jpg"));
+        QVERIFY(!folder.button("compare_all_tags")->isChecked());
+        QVERIFY(folder.window.findChild<QWidget *>("find_bar")->isVisible());
+        QCOMPARE(shown_rows_of(folder.tree()), (QStringList { "EXIF", "  ExifIFD:ISO = 400 | 100" }));
     }
 
     // Tab goes through the bar as it is laid out, above the tree.

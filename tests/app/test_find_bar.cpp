@@ -493,7 +493,8 @@ private slots:
         QVERIFY(!shown.menu().contains("Copy Shown Rows"));
         shown.find("iso 100");
         QCOMPARE(shown.menu("Copy Shown Rows"),
-            (QStringList { "Copy All", "Copy Shown Rows", "Find…", "Next File", "Previous File" }));
+            (QStringList { "Copy All", "Copy Shown Rows", "Find…", "Show Raw Values", "Show Tag IDs", "Next File",
+                "Previous File" }));
         QCOMPARE(QGuiApplication::clipboard()->text(),
             QString("--- EXIF ---\nExifIFD:ISO: 100\n\n--- MakerNotes ---\nCanon:Lens: ISO 100 macro\n"));
         shown.menu("Copy All");

@@ -179,8 +179,8 @@ private slots:
         });
         emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
         QCOMPARE(seen,
-            (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Next File\tCtrl+Down",
-                "Previous File\tCtrl+Up", "Compare With…" }));
+            (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Show Raw Values", "Show Tag IDs",
+                "Next File\tCtrl+Down", "Previous File\tCtrl+Up", "Compare With…" }));
         QCOMPARE(folder.shown(), QString("b.jpg"));
     }
 

@@ -1,4 +1,4 @@
-#include "app/probe_box.h"
+#include "app/boxes.h"
 #include "exiftool/exiftool_probe.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "app/boxes.h"
 #include "app/exif_viewer_app.h"
 #include "app/fixed_window.h"
-#include "app/probe_box.h"
 #include "metadata/clipboard_text.h"
 #include "scoped_current_dir.h"
 #include "stand_in_exiftool_posix.h"

@@ -174,11 +174,14 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        const QStringList steps { "Find…", "Next File", "Previous File", "Compare With…" };
+        const QStringList steps { "Find…", "Show Raw Values", "Show Tag IDs", "Next File", "Previous File",
+            "Compare With…" };
         QTest::newRow("a tag, Copy Value")
-            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy Value"
+            << 3 << 0 << QStringList { "Copy", "Copy Value", "Copy All", "Show Value…" } + steps << "Copy Value"
             << "one\ntwo";
-        QTest::newRow("a tag, Copy") << 1 << 0 << QStringList { "Copy", "Copy Value", "Copy All" } + steps << "Copy"
+        QTest::newRow("a tag, Copy") << 1 << 0
+                                     << QStringList { "Copy", "Copy Value", "Copy All", "Show Value…" } + steps
+                                     << "Copy"
                                      << "GPS:GPSLatitude: 52 deg";
         QTest::newRow("a namespace") << 1 << -1 << QStringList { "Copy", "Copy All" } + steps << "Copy"
                                      << "--- EXIF ---\nGPS:GPSLatitude: 52 deg\n";
@@ -222,7 +225,9 @@ private slots:
         QStringList seen;
         on_next_popup<QMenu>([&](QMenu *menu) { seen = menu_texts(*menu); });
         QTest::keyClick(result_tree(shown.window), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(seen, (QStringList { "Copy", "Copy All", "Find…", "Next File", "Previous File", "Compare With…" }));
+        QCOMPARE(seen,
+            (QStringList { "Copy", "Copy All", "Find…", "Show Raw Values", "Show Tag IDs", "Next File", "Previous File",
+                "Compare With…" }));
     }
 
     void keys_work_from_every_widget_data() const

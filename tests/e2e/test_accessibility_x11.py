@@ -133,12 +133,13 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.viewer.wait()
         self.session.wait_for(lambda: not self.session.windows_named(TITLE), "the window to go")
 
-    def accessible_window(self):
+    def accessible_window(self, name=TITLE, role=None):
         # The last test's viewer may still be listed a moment after it has gone.
         for application in children(self.desktop):
             try:
                 if application.name == "kestrova" and application.get_process_id() == self.viewer.pid:
-                    return next((w for w in children(application) if w.name == TITLE), None)
+                    return next((w for w in children(application)
+                                 if w.name == name and role in (None, w.getRoleName())), None)
             except GLib.Error:
                 pass
         return None
@@ -192,14 +193,49 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         items = children(menu)
         self.assertEqual([(item.getRoleName(), item.name) for item in items],
                          [("menu item", "Copy"), ("menu item", "Copy Value"), ("menu item", "Copy All"),
-                          ("separator", ""), ("menu item", "Find…"), ("separator", ""), ("menu item", "Next File"),
-                          ("menu item", "Previous File"), ("separator", ""), ("menu item", "Compare With…")])
+                          ("separator", ""), ("menu item", "Show Value…"), ("menu item", "Find…"), ("separator", ""),
+                          ("menu item", "Show Raw Values"), ("menu item", "Show Tag IDs"), ("separator", ""),
+                          ("menu item", "Next File"), ("menu item", "Previous File"), ("separator", ""),
+                          ("menu item", "Compare With…")])
         # "Copy All", pressed through its action, as a screen reader does.
         self.session.set_clipboard("nothing copied yet")
         copy_all = items[2]
         copy_all.queryAction().doAction(action_names(copy_all).index("Press"))
         self.assertEqual(self.session.wait_for(lambda: self.session.clipboard() != "nothing copied yet"
                                                and self.session.clipboard(), "the copy"), self.whole)
+
+    def test_show_value_and_the_tag_ids(self):
+        """Return on a tag's row: Show Value's box, named by the tag's key, whose text a screen reader
+        reads whole; Escape gives the focus back to the tree. Then "Show Tag IDs", pressed through its
+        action as a screen reader presses it: the ID column, each tag read with its ID."""
+        first_tag, value = self.whole.split("\n")[1].split(": ", 1)
+        self.key("Tab")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Right")
+        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
+        self.key("Down")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Return")
+        self.events.wait_for(lambda: self.accessible_window("File:" + first_tag, "dialog"), "Show Value's box")
+        text = self.events.wait_for(lambda: self.events.focused("text"), "the value's text")
+        self.assertEqual(text.name, "Value")
+        self.assertEqual(text.queryText().getText(0, -1), value)
+        self.key("Escape")
+        self.events.wait_for(lambda: self.events.focused("tree"), "the tree focused again")
+
+        self.key("Menu")
+        menu = self.events.wait_for(lambda: self.events.shown("popup menu"), "the tree's menu")
+        ids = next(item for item in children(menu) if item.name == "Show Tag IDs")
+        ids.queryAction().doAction(action_names(ids).index("Press"))
+        table = self.tree.queryTable()
+        self.events.wait_for(lambda: (self.tree.clear_cache(), table.nColumns)[1] == 3, "the ID column")
+        self.key("Escape")  # the menu stays open after a press through the bus
+        with_ids = subprocess.run([DUMP, "--ids", self.paths["photo.jpg"]], capture_output=True, check=True,
+                                  text=True).stdout
+        tag_id = with_ids.split("\n")[1].split(": ", 1)[0].split(" [", 1)[1].rstrip("]")
+        self.assertEqual(table.getColumnHeader(1).name, "ID")
+        self.assertEqual([(table.getAccessibleAt(1, c).name, table.getAccessibleAt(1, c).description)
+                          for c in range(3)], [(first_tag, f"{value}, ID {tag_id}"), (tag_id, ""), (value, "")])
 
     def test_the_find_field_and_its_count(self):
         """Ctrl+F: the field takes the focus with its name; as one types, the count of the tags shown

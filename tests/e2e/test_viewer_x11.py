@@ -253,6 +253,54 @@ class TestViewerOnX11(unittest.TestCase):
         self.assertEqual(self.keys_to_clipboard(window, "ctrl+shift+c"), whole)
         self.close(viewer, window)
 
+    def copied_all(self, window, expected):
+        """Presses Ctrl+Shift+C until the clipboard holds `expected`, and returns what it last held:
+        the key is dropped while ExifTool reads the file again."""
+        text = None
+        for _ in range(10):
+            try:
+                text = self.keys_to_clipboard(window, "ctrl+shift+c", timeout=3)
+            except TimeoutError:
+                continue
+            if text == expected:
+                break
+        return text
+
+    def test_whole_values_and_the_views_as_kestrova_dump_prints_them(self):
+        """A photo with a 419-character caption and a position, made with ExifTool: Copy Value gives
+        the caption whole and the find bar finds its last word; with the raw values and the tag IDs
+        on, Copy All gives, byte for byte, what kestrova-dump --ids --raw prints, the IDs and the
+        decimal position in it; the next file of the folder comes with both views still on."""
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        first, second = (samples.make_caption_photo(os.path.join(folder, name))
+                         for name in ("kestrel_1.jpg", "kestrel_2.jpg"))
+        found = self.dump("--find", "kandahar", first)
+        self.assertEqual(found.count("\n"), 2, found)
+        self.assertIn("XMP-dc:Description: " + samples.CAPTION[:200] + " ... [truncated]\n", found)
+        viewer = self.start_viewer(folder, arguments=["kestrel_1.jpg"])
+        window = self.session.wait_for_window(TITLE)
+        self.assertEqual(self.wait_for_rows(window), self.dump(first))
+        self.session.key("ctrl+f")
+        self.session.type("kandahar")
+        # Down to the one tag shown, the caption's; its menu: "Copy Value", the second item, and
+        # "Copy Shown Rows", the fourth.
+        caption = self.keys_to_clipboard(window, "Down", "Menu", "Down", "Down", "Return")
+        self.assertEqual((len(caption), caption), (419, samples.CAPTION))
+        self.assertEqual(self.keys_to_clipboard(window, "Menu", "Down", "Down", "Down", "Down", "Return"), found)
+        # Escape clears the text and then closes the bar; the tree's menu from its end: "Show Raw
+        # Values" before "Show Tag IDs", "Next File", "Previous File" and "Compare With…".
+        self.session.key("ctrl+f", "Escape", "Escape", "Menu", "Up", "Up", "Up", "Up", "Up", "Return")
+        self.assertEqual(self.copied_all(window, self.dump("--raw", first)), self.dump("--raw", first))
+        self.session.key("Menu", "Up", "Up", "Up", "Up", "Return")
+        both = self.dump("--ids", "--raw", first)
+        self.assertEqual(self.copied_all(window, both), both)
+        self.assertIn("IFD0:Orientation [0x0112]: Rotate 90 CW\nIFD0:Orientation#: 6\n", both)
+        self.assertIn("GPSPosition#: " + samples.POSITION + "\n", both)
+        self.session.key("ctrl+Down")
+        both = self.dump("--ids", "--raw", second)
+        self.assertEqual(self.copied_all(window, both), both)
+        self.close(viewer, window)
+
     def test_compare_with_a_copy_as_kestrova_dump_compares(self):
         """A photo compared with its copy, one tag changed and one removed, through the tree's menu
         and the real file dialog: Copy All gives, byte for byte, what kestrova-dump --compare

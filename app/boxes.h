@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QDialog>
+#include <QString>
+
 #include <chrono>
 #include <memory>
 
 class QMessageBox;
-class QString;
 
 namespace kestrova {
+
+// The boxes the viewer opens: those that report the start-up probe, and Show Value's.
 
 struct ProbeResult;
 
@@ -20,5 +24,16 @@ struct ProbeResult;
 
 // The box that the probe's result calls for, if any.
 [[nodiscard]] std::unique_ptr<QMessageBox> probe_box(const ProbeResult &result);
+
+// Show Value's box over `parent`: titled with a tag's key (the name a screen reader hears), the
+// value whole in a read-only plain-text view (wrapped, selectable; Ctrl+A and Ctrl+C), "Copy",
+// which copies it all, and "Close" (Escape). Its parts are found by their object names
+// ("value_box", "value_text", "value_copy", "value_close").
+class ValueBox : public QDialog {
+    Q_OBJECT
+
+public:
+    ValueBox(const QString &key, const QString &value, QWidget *parent);
+};
 
 } // namespace kestrova
