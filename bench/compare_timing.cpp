@@ -3,34 +3,19 @@
 // itself (a tenth of the values changed, a twenty-fifth of the tags gone, a namespace added)
 // and against the reply of another seed. Medians of RUNS.
 //   compare_timing [RUNS]
+#include "median.h"
 #include "metadata/file_comparison.h"
 #include "metadata/outcome.h"
 #include "reply_generator.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 using namespace kestrova;
 
 namespace {
-
-double median_ms(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 std::size_t row_count(const TreeRows &rows)
 {

@@ -5,10 +5,10 @@
 //   compare_window_timing PHOTO OTHER [RUNS]
 #include "app/exif_viewer_app.h"
 #include "exiftool/file_path.h"
+#include "median.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
@@ -64,11 +64,10 @@ int main(int argc, char *argv[])
 
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        compare->trigger();
-        paint(window);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times.push_back(ms_of([&] {
+            compare->trigger();
+            paint(window);
+        }));
         if (!counts->text().startsWith(QStringLiteral("Compared with "))) {
             std::fprintf(stderr, "not compared: %s\n", qPrintable(counts->text()));
             return 1;
@@ -76,11 +75,10 @@ int main(int argc, char *argv[])
         close->click();
         paint(window);
     }
-    std::sort(times.begin(), times.end());
     std::printf("\"Compare With Previous File\", %s (%d rows) with %s, no ExifTool run: %.2f ms to the comparison "
                 "painted (median of %d; fastest %.2f ms); %s\n",
         qPrintable(QFileInfo(QString::fromLocal8Bit(argv[1])).fileName()), rows,
-        qPrintable(QFileInfo(QString::fromLocal8Bit(argv[2])).fileName()), times[times.size() / 2], runs, times.front(),
-        qPrintable(counts->text()));
+        qPrintable(QFileInfo(QString::fromLocal8Bit(argv[2])).fileName()), median_of(times), runs,
+        *std::min_element(times.begin(), times.end()), qPrintable(counts->text()));
     return 0;
 }

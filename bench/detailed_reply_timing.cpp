@@ -5,6 +5,7 @@
 // reply read; then the detailed form's time over the plain form's.
 //   detailed_reply_timing PLAIN_FILE DETAILED_FILE [RUNS]
 // make_reply SIZE FILE writes a plain reply, make_reply SIZE FILE --detailed the same detailed.
+#include "median.h"
 #include "metadata/outcome.h"
 #include "peak_memory.h"
 
@@ -24,17 +25,6 @@ using namespace kestrova;
 
 namespace {
 
-long resident_kb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 struct Figures {
     double median_ms = 0;
     long peak_kb = 0; // above the reply read
@@ -53,12 +43,12 @@ void first_run(const std::string &reply, ReplyForm form, Figures &figures)
         return;
     const pid_t child = ::fork();
     if (child == 0) {
-        const long before = resident_kb();
+        const long before = resident_memory_kb();
         reset_peak_memory();
         Figures measured;
         const ExtractionOutcome outcome = outcome_of_reply(reply, {}, form);
         measured.peak_kb = peak_memory_kb() - before;
-        measured.rows_kb = resident_kb() - before;
+        measured.rows_kb = resident_memory_kb() - before;
         if (outcome.kind != ExtractionOutcome::Kind::Grouped)
             std::fprintf(stderr, "detailed_reply_timing: not grouped rows: %s\n", qPrintable(outcome.rows.at(0).text));
         for (const TopLevelRow &row : outcome.rows) {
@@ -85,12 +75,6 @@ double run_time(const std::string &reply, ReplyForm form)
     timer.start();
     const ExtractionOutcome outcome = outcome_of_reply(reply, {}, form);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6; // freeing the rows not included
-}
-
-double median_of(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 bool read(const char *path, std::string &out)

@@ -6,6 +6,7 @@
 //   find_timing [RUNS]
 #include "app/exif_viewer_app.h"
 #include "app/find_bar.h"
+#include "median.h"
 #include "metadata/outcome.h"
 #include "reply_generator.h"
 
@@ -27,12 +28,6 @@ using namespace kestrova;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double median_ms(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 double ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -159,7 +154,7 @@ Times filter_ms(const Window &shown, const QString &before, const QString &after
         shown.tree->viewport()->repaint();
         painted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    return { median_ms(filtered), median_ms(painted) };
+    return { median_of(filtered), median_of(painted) };
 }
 
 void measure_filter(const char *what, const Window &shown, std::size_t rows, int runs)
@@ -257,8 +252,8 @@ void measure_typing(const char *what, const Window &shown, int runs)
             to_field.insert(to_field.end(), typed.to_field.begin(), typed.to_field.end());
             to_tree.push_back(typed.to_tree);
         }
-        std::printf("  %-32s %8.2f ms | %8.2f ms | %8.2f ms | %8.2f ms\n", pace.name, median_ms(to_field),
-            *std::max_element(to_field.begin(), to_field.end()), median_ms(to_tree),
+        std::printf("  %-32s %8.2f ms | %8.2f ms | %8.2f ms | %8.2f ms\n", pace.name, median_of(to_field),
+            *std::max_element(to_field.begin(), to_field.end()), median_of(to_tree),
             *std::max_element(to_tree.begin(), to_tree.end()));
     }
 }

@@ -4,10 +4,10 @@
 // named as a camera names them, one in twenty a sidecar of another type.
 //   next_file_timing [FILES [RUNS]]
 #include "app/folder_listing.h"
+#include "median.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -42,17 +42,13 @@ int main(int argc, char **argv)
     std::vector<double> times;
     std::variant<FolderNeighbour, NoNeighbour> found;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        found = listing.neighbour(current, FolderStep::Next);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times.push_back(ms_of([&] { found = listing.neighbour(current, FolderStep::Next); }));
     }
-    std::sort(times.begin(), times.end());
     const auto *next = std::get_if<FolderNeighbour>(&found);
     if (next == nullptr)
         return 1;
     std::printf("next file in a folder of %d files: %.1f ms (median of %d; fastest %.1f ms), to %s, %s\n", files,
-        times[times.size() / 2], runs, times.front(), qPrintable(QFileInfo(next->path.text()).fileName()),
-        qPrintable(place_text(next->place)));
+        median_of(times), runs, *std::min_element(times.begin(), times.end()),
+        qPrintable(QFileInfo(next->path.text()).fileName()), qPrintable(place_text(next->place)));
     return 0;
 }

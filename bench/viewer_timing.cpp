@@ -6,45 +6,22 @@
 #include "exiftool/exiftool_client.h"
 #include "exiftool/extraction.h"
 #include "exiftool/file_path.h"
+#include "median.h"
 #include "metadata/outcome.h"
+#include "peak_memory.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace kestrova;
 
 namespace {
-
-double median_ms(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-long resident_kb()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // Paints the window now, the tree's rows included: repainting a widget paints none of the
 // children that cover it, and the rows lie in the tree's viewport.
@@ -81,8 +58,8 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
     window.set_file_chooser([&](auto...) { return file; });
     std::vector<double> own, viewer;
     for (int i = 0; i < runs; ++i) { // interleaved, so that both see the same machine
-        own.push_back(median_ms(1, [&] { exiftool_alone(file); }));
-        viewer.push_back(median_ms(1, [&] {
+        own.push_back(ms_of([&] { exiftool_alone(file); }));
+        viewer.push_back(ms_of([&] {
             window.select_file();
             paint(window);
         }));
@@ -94,9 +71,7 @@ void per_file(const char *what, ExifViewerApp &window, const QString &file, int 
         window.show_rows(outcome);
         paint(window);
     });
-    std::sort(own.begin(), own.end());
-    std::sort(viewer.begin(), viewer.end());
-    const double o = own[own.size() / 2], v = viewer[viewer.size() / 2];
+    const double o = median_of(own), v = median_of(viewer);
     std::printf("%-26s exiftool %7.1f ms | viewer's own part %6.1f ms: +%.1f ms, x%.3f | whole path %7.1f ms, x%.3f\n",
         what, o, added, added, (o + added) / o, v, v / o);
 }
@@ -138,7 +113,7 @@ int main(int argc, char *argv[])
     ExifViewerApp window;
     window.show();
     QCoreApplication::processEvents();
-    const long idle_kb = resident_kb();
+    const long idle_kb = resident_memory_kb();
 
     per_file("per file, typical photo", window, QString::fromLocal8Bit(argv[1]), runs);
     per_file("per file, large reply", window, QString::fromLocal8Bit(argv[2]), std::max(3, runs / 3));
@@ -158,11 +133,11 @@ int main(int argc, char *argv[])
         for (const TopLevelRow &row : outcome.rows)
             rows += 1 + row.children.size();
         for (int i = 0; i < 5; ++i) {
-            fills.push_back(median_ms(1, [&] {
+            fills.push_back(ms_of([&] {
                 window.show_rows(outcome);
                 paint(window);
             }));
-            clears.push_back(median_ms(1, [&] {
+            clears.push_back(ms_of([&] {
                 tree(window)->clear();
                 paint(window);
             }));
@@ -170,10 +145,9 @@ int main(int argc, char *argv[])
         window.show_rows(outcome);
         paint(window);
     }
-    std::sort(fills.begin(), fills.end());
-    std::sort(clears.begin(), clears.end());
-    std::printf("tree of %zu rows: fill and paint %.1f ms, clear and paint %.1f ms\n", rows, fills[2], clears[2]);
-    const long shown_kb = resident_kb();
+    std::printf("tree of %zu rows: fill and paint %.1f ms, clear and paint %.1f ms\n", rows, median_of(fills),
+        median_of(clears));
+    const long shown_kb = resident_memory_kb();
     std::printf("memory: idle %ld kB; with the %.1f MB reply shown %ld kB, %.2f x the reply above idle\n", idle_kb,
         static_cast<double>(reply_size) / 1e6, shown_kb,
         static_cast<double>(shown_kb - idle_kb) * 1024.0 / static_cast<double>(reply_size));

@@ -9,12 +9,12 @@
 // (make_reply 20M PLAIN writes the plain reply, make_reply 20M DETAILED --detailed the other.)
 #include "app/boxes.h"
 #include "app/exif_viewer_app.h"
+#include "median.h"
 #include "metadata/outcome.h"
 #include "peak_memory.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -23,38 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace kestrova;
 
 namespace {
-
-long resident_kb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-double ms_of(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median_of(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 std::string read(const QString &path)
 {
@@ -97,10 +71,10 @@ int measure_memory(const QString &path, ReplyForm form)
 {
     Window window(form);
     const std::string reply = read(path);
-    const long before = resident_kb();
+    const long before = resident_memory_kb();
     reset_peak_memory();
     window.show(reply, form);
-    std::printf("%ld %ld %d\n", peak_memory_kb() - before, resident_kb() - before, window.tree->columnCount());
+    std::printf("%ld %ld %d\n", peak_memory_kb() - before, resident_memory_kb() - before, window.tree->columnCount());
     return 0;
 }
 

@@ -6,9 +6,8 @@
 #include "app/result_tree.h"
 #include "app/shown_text.h"
 #include "metadata/file_comparison.h"
-#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
-#include "window_parts.h"
+#include "window_over_folder.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,9 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,17 +102,17 @@ QStringList header_labels(const QTreeWidget *tree)
     return labels;
 }
 
-// The window, shown and active, over a folder whose files hold ExifTool's reply for each: the
-// stand-in ExifTool prints the file it is given, and notes each one in `runs`. The file dialog
-// answers `chosen`, and notes what it was asked.
-struct Folder {
+// The window over a folder whose files hold ExifTool's reply for each: the stand-in ExifTool
+// prints the file it is given, and notes each one in `runs`. The file dialog answers `chosen`, and
+// notes what it was asked.
+struct Folder : WindowOverFolder {
     Folder()
-        : exiftool("for argument; do file=\"$argument\"; done\n"
-                   "printf '%s\\n' \"$file\" >> \"$here/runs\"\n"
-                   // Held, once asked, until told to go on.
-                   "if [ -e \"$here/hold\" ]; then echo > \"$here/working\"\n"
-                   "    while [ ! -e \"$here/go\" ]; do sleep 0.01; done; fi\n"
-                   "cat \"$file\"\n")
+        : WindowOverFolder("for argument; do file=\"$argument\"; done\n"
+                           "printf '%s\\n' \"$file\" >> \"$here/runs\"\n"
+                           // Held, once asked, until told to go on.
+                           "if [ -e \"$here/hold\" ]; then echo > \"$here/working\"\n"
+                           "    while [ ! -e \"$here/go\" ]; do sleep 0.01; done; fi\n"
+                           "cat \"$file\"\n")
     {
         add("a.jpg", a_reply);
         add("b.jpg", b_reply);
@@ -126,9 +123,6 @@ struct Folder {
                 asked << QStringList { caption, directory, filter };
                 return chosen;
             });
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
     }
 
     // A reply's object names the file by its path, as ExifTool's does.
@@ -140,9 +134,7 @@ struct Folder {
             content.replace(named, source_file);
         else if (content.startsWith("[{"))
             content.insert(2, source_file + ',');
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(name));
+        write(name, content);
     }
     // The reply for the file `name`, as the stand-in gives it.
     [[nodiscard]] QByteArray reply(const QString &name) const
@@ -150,71 +142,16 @@ struct Folder {
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    [[nodiscard]] QString path(const QString &name) const { return dir.filePath(name); }
-    void choose(const QString &name)
-    {
-        chosen = path(name);
-        window.select_file();
-    }
-    // Picks `item` in the tree's menu, opened below the rows; returns the menu's texts.
-    QStringList menu(const QString &item = {})
-    {
-        QStringList texts;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu != nullptr);
-            texts = menu_texts(*menu);
-            menu->close();
-            for (QAction *action : menu->actions())
-                if (action->text() == item)
-                    action->trigger();
-        });
-        emit tree()->customContextMenuRequested(QPoint(10, tree()->viewport()->height() - 5));
-        // The offscreen platform leaves no window active after a menu; keys reach only an active one.
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active again");
-        return texts;
-    }
     // Compares the shown file with `name`, chosen in the dialog of "Compare With…".
     void compare_with(const QString &name)
     {
         chosen = path(name);
         menu("Compare With\u2026");
     }
-    [[nodiscard]] QStringList runs() const
-    {
-        QStringList names;
-        for (const QByteArray &line : exiftool.file("runs").split('\n'))
-            if (!line.isEmpty())
-                names << QFileInfo(QString::fromUtf8(line)).fileName();
-        return names;
-    }
-    [[nodiscard]] QTreeWidget *tree() const { return result_tree(window); }
     [[nodiscard]] QWidget *bar() const { return window.findChild<QWidget *>("compare_bar"); }
     [[nodiscard]] QLabel *counts() const { return window.findChild<QLabel *>("compare_counts"); }
     [[nodiscard]] QToolButton *button(const char *name) const { return window.findChild<QToolButton *>(name); }
-    [[nodiscard]] QTreeWidgetItem *row(const QString &top, const QString &tag = {}) const
-    {
-        const QList<QTreeWidgetItem *> tops = tree()->findItems(top, Qt::MatchExactly);
-        if (tops.isEmpty() || tag.isEmpty())
-            return tops.value(0);
-        for (int i = 0; i < tops.front()->childCount(); ++i)
-            if (tops.front()->child(i)->text(0) == tag)
-                return tops.front()->child(i);
-        return nullptr;
-    }
-    [[nodiscard]] QString copied(const QKeySequence &keys) const
-    {
-        QGuiApplication::clipboard()->setText("nothing copied");
-        QTest::keySequence(QApplication::focusWidget(), keys);
-        return QGuiApplication::clipboard()->text();
-    }
 
-    QTemporaryDir dir;
-    StandInExifTool exiftool;
-    ExifViewerApp window;
-    QString chosen;
     QList<QStringList> asked;
 };
 
@@ -511,16 +448,7 @@ private slots:
         // Copy Value from the menu, opened on the current cell or at `at`.
         const auto copy_value = [&](std::optional<QPoint> at = std::nullopt) {
             QGuiApplication::clipboard()->setText("nothing copied");
-            const QPoint cell = at.value_or(tree->visualRect(tree->currentIndex()).center());
-            QTimer::singleShot(0, [] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                QVERIFY(menu != nullptr);
-                for (QAction *action : menu->actions())
-                    if (action->text() == "Copy Value")
-                        action->trigger();
-                menu->close();
-            });
-            emit tree->customContextMenuRequested(cell);
+            pick_in_menu(*tree, at.value_or(tree->visualRect(tree->currentIndex()).center()), "Copy Value");
             return QGuiApplication::clipboard()->text();
         };
         QCOMPARE(copy_value(), QString("200")); // on the tag: this file's

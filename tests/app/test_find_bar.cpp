@@ -1,10 +1,12 @@
 // The find bar with real key events: opening it from every widget, filtering as one types, its
 // count, its keys, the groups and the current row kept, the filter kept for a new file, and
 // copying the shown rows.
+#include "active_window.h"
 #include "app/exif_viewer_app.h"
 #include "app/find_bar.h"
 #include "metadata/file_comparison.h"
 #include "metadata/outcome.h"
+#include "pick_in_menu.h"
 #include "stand_in_exiftool_posix.h"
 #include "window_parts.h"
 
@@ -17,10 +19,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -89,9 +89,7 @@ private:
 struct Window {
     explicit Window(const char *reply = photo_reply)
     {
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
+        show_active(window);
         window.show_rows(outcome(reply));
     }
 
@@ -112,18 +110,7 @@ struct Window {
     // The texts of the tree's menu, opened below its rows, after `choose` was triggered there.
     QStringList menu(const QString &choose = {}) const
     {
-        QStringList texts;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu != nullptr);
-            texts = menu_texts(*menu);
-            menu->close();
-            for (QAction *action : menu->actions())
-                if (action->text() == choose)
-                    action->trigger();
-        });
-        emit tree()->customContextMenuRequested(QPoint(10, tree()->viewport()->height() - 5));
-        return texts;
+        return pick_in_menu(*tree(), QPoint(10, tree()->viewport()->height() - 5), choose);
     }
 
     ExifViewerApp window;

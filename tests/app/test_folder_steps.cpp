@@ -4,20 +4,16 @@
 #include "app/exif_viewer_app.h"
 #include "app/notification_label.h"
 #include "app/shown_text.h"
-#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
-#include "window_parts.h"
+#include "window_over_folder.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace kestrova;
@@ -36,23 +32,19 @@ QByteArray photo(int iso, const QByteArray &more = {})
     return reply + R"("XMP:XMP-dc:Title":"t"}])";
 }
 
-// The window, shown and active, over a folder whose files hold ExifTool's reply for each: the
-// stand-in ExifTool prints the file it is given, and notes each one in `runs`.
-struct Folder {
+// The window over a folder whose files hold ExifTool's reply for each: the stand-in ExifTool prints
+// the file it is given, and notes each one in `runs`.
+struct Folder : WindowOverFolder {
     Folder()
-        : exiftool("for argument; do file=\"$argument\"; done\n"
-                   "printf '%s\\n' \"$file\" >> \"$here/runs\"\n"
-                   "cat \"$file\"\n")
+        : WindowOverFolder("for argument; do file=\"$argument\"; done\n"
+                           "printf '%s\\n' \"$file\" >> \"$here/runs\"\n"
+                           "cat \"$file\"\n")
     {
         add("a.jpg", photo(100));
         add("b.jpg", photo(200));
         add("c.png", R"([{"File:FileType":"PNG"}])");
         add("d.jpg", photo(400));
         add("notes.txt", "not shown: not an image");
-        window.set_file_chooser([this](auto...) { return chosen; });
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
     }
 
     // A reply's first object names the file, as ExifTool's does.
@@ -60,46 +52,13 @@ struct Folder {
     {
         if (content.startsWith("[{"))
             content.insert(2, "\"SourceFile\":\"" + QFile::encodeName(path(name)) + "\",");
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(name));
-    }
-    [[nodiscard]] QString path(const QString &name) const { return dir.filePath(name); }
-    void choose(const QString &name)
-    {
-        chosen = path(name);
-        window.select_file();
-    }
-    // The files ExifTool was run on, by name.
-    [[nodiscard]] QStringList runs() const
-    {
-        QStringList names;
-        for (const QByteArray &line : exiftool.file("runs").split('\n'))
-            if (!line.isEmpty())
-                names << QFileInfo(QString::fromUtf8(line)).fileName();
-        return names;
+        write(name, content);
     }
     [[nodiscard]] QString shown() const
     {
         return file_label(window)->text().remove("Selected File: " + dir.path() + "/");
     }
-    [[nodiscard]] QTreeWidget *tree() const { return result_tree(window); }
     [[nodiscard]] QLabel *note() const { return window.findChild<QLabel *>("folder_note"); }
-    [[nodiscard]] QTreeWidgetItem *row(const QString &top, const QString &tag = {}) const
-    {
-        const QList<QTreeWidgetItem *> tops = tree()->findItems(top, Qt::MatchExactly);
-        if (tops.isEmpty() || tag.isEmpty())
-            return tops.value(0);
-        for (int i = 0; i < tops.front()->childCount(); ++i)
-            if (tops.front()->child(i)->text(0) == tag)
-                return tops.front()->child(i);
-        return nullptr;
-    }
-
-    QTemporaryDir dir;
-    StandInExifTool exiftool;
-    ExifViewerApp window;
-    QString chosen;
 };
 
 // Where each of the window's widgets stands.
@@ -167,17 +126,8 @@ private slots:
     {
         Folder folder;
         folder.choose("a.jpg");
-        QStringList seen;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu != nullptr);
-            seen = menu_texts(*menu, true);
-            for (QAction *action : menu->actions())
-                if (action->text() == "Next File")
-                    action->trigger();
-            menu->close();
-        });
-        emit folder.tree()->customContextMenuRequested(folder.tree()->visualItemRect(folder.row("File")).center());
+        const QStringList seen = pick_in_menu(
+            *folder.tree(), folder.tree()->visualItemRect(folder.row("File")).center(), "Next File", true);
         QCOMPARE(seen,
             (QStringList { "Copy\tCtrl+C", "Copy All\tCtrl+Shift+C", "Find…\tCtrl+F", "Show Raw Values", "Show Tag IDs",
                 "Next File\tCtrl+Down", "Previous File\tCtrl+Up", "Compare With…" }));

@@ -9,13 +9,11 @@
 #include "app/notification_label.h"
 #include "metadata/clipboard_text.h"
 #include "metadata/file_comparison.h"
-#include "stand_in_exiftool_posix.h"
 #include "tree_picture.h"
-#include "window_parts.h"
+#include "window_over_folder.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -25,7 +23,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -64,65 +61,31 @@ QByteArray detailed_reply(const QString &path, const char *orientation, int orie
         .toUtf8();
 }
 
-// The window, shown and active, over a folder whose files hold ExifTool's replies: NAME for -j,
-// NAME.lH for -l -H -j. The stand-in ExifTool prints the one it is asked for and notes each run
-// in `runs`, as "a.jpg" or "a.jpg -l -H" with the arguments that stand before "-j".
-struct Folder {
+// The window over a folder whose files hold ExifTool's replies: NAME for -j, NAME.lH for -l -H -j.
+// The stand-in ExifTool prints the one it is asked for and notes each run in `runs`, as "a.jpg"
+// or "a.jpg -l -H" with the arguments that stand before "-j".
+struct Folder : WindowOverFolder {
     explicit Folder(const QByteArray &wait = {})
-        : exiftool(wait
+        : WindowOverFolder(wait
             + "form=; for argument; do case $argument in -l|-H) form=\"$form $argument\" ;; esac; file=\"$argument\"; "
               "done\n"
               "printf '%s%s\\n' \"$file\" \"$form\" >> \"$here/runs\"\n"
               "if [ -n \"$form\" ]; then cat \"$file.lH\"; else cat \"$file\"; fi\n")
     {
-        add("a.jpg", plain_reply(path("a.jpg"), "Rotate 90 CW", 100));
-        add("a.jpg.lH", detailed_reply(path("a.jpg"), "Rotate 90 CW", 6, 100));
-        add("b.jpg", plain_reply(path("b.jpg"), "Horizontal (normal)", 200));
-        add("b.jpg.lH", detailed_reply(path("b.jpg"), "Horizontal (normal)", 1, 200));
-        window.set_file_chooser([this](auto...) { return chosen; });
-        window.show();
-        activate();
+        write("a.jpg", plain_reply(path("a.jpg"), "Rotate 90 CW", 100));
+        write("a.jpg.lH", detailed_reply(path("a.jpg"), "Rotate 90 CW", 6, 100));
+        write("b.jpg", plain_reply(path("b.jpg"), "Horizontal (normal)", 200));
+        write("b.jpg.lH", detailed_reply(path("b.jpg"), "Horizontal (normal)", 1, 200));
     }
 
-    void add(const QString &name, const QByteArray &content) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(name));
-    }
-    [[nodiscard]] QString path(const QString &name) const { return dir.filePath(name); }
-    void choose(const QString &name)
-    {
-        chosen = path(name);
-        window.select_file();
-    }
-    void activate()
-    {
-        // The offscreen platform leaves no window active after a menu; keys reach only an active one.
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
-    }
     // Picks `item` in the menu of the tree, opened on `row` or below the rows, or of its header;
     // returns the menu's texts.
     QStringList menu(const QString &item, QTreeWidgetItem *row = nullptr, bool header = false)
     {
-        QStringList texts;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu != nullptr);
-            texts = menu_texts(*menu);
-            menu->close();
-            for (QAction *action : menu->actions())
-                if (action->text() == item)
-                    action->trigger();
-        });
-        if (header)
-            emit tree()->header()->customContextMenuRequested(QPoint(10, 5));
-        else
-            emit tree()->customContextMenuRequested(
-                row != nullptr ? tree()->visualItemRect(row).center() : QPoint(10, tree()->viewport()->height() - 5));
-        activate();
+        if (!header)
+            return WindowOverFolder::menu(item, row);
+        const QStringList texts = pick_in_menu(*tree()->header(), QPoint(10, 5), item);
+        activate(window);
         return texts;
     }
     // `text` typed into the find bar, once the tree shows its rows.
@@ -134,31 +97,12 @@ struct Folder {
         QVERIFY(QTest::qWaitFor([bar] { return !bar->is_filtering(); }));
     }
     [[nodiscard]] QString count() const { return window.findChild<QLabel *>("find_count")->text(); }
-    [[nodiscard]] QStringList runs() const
-    {
-        QStringList names;
-        for (const QByteArray &line : exiftool.file("runs").split('\n'))
-            if (!line.isEmpty())
-                names << QFileInfo(QString::fromUtf8(line)).fileName();
-        return names;
-    }
-    [[nodiscard]] QTreeWidget *tree() const { return result_tree(window); }
     [[nodiscard]] QStringList headers() const
     {
         QStringList labels;
         for (int c = 0; c < tree()->columnCount(); ++c)
             labels << tree()->headerItem()->text(c);
         return labels;
-    }
-    [[nodiscard]] QTreeWidgetItem *row(const QString &top, const QString &tag = {}) const
-    {
-        const QList<QTreeWidgetItem *> tops = tree()->findItems(top, Qt::MatchExactly);
-        if (tops.isEmpty() || tag.isEmpty())
-            return tops.value(0);
-        for (int i = 0; i < tops.front()->childCount(); ++i)
-            if (tops.front()->child(i)->text(0) == tag)
-                return tops.front()->child(i);
-        return nullptr;
     }
     // What each tag row of `group` shows, "tag | cell | cell…" (each cell's first 20 characters),
     // under the group's text.
@@ -179,16 +123,6 @@ struct Folder {
         }
         return lines;
     }
-    [[nodiscard]] QString copied(const std::function<void()> &copy) const
-    {
-        QGuiApplication::clipboard()->setText("nothing copied");
-        copy();
-        return QGuiApplication::clipboard()->text();
-    }
-    [[nodiscard]] QString copied(const QKeySequence &keys) const
-    {
-        return copied([&] { QTest::keySequence(QApplication::focusWidget(), keys); });
-    }
     // What the rows that kestrova-dump reads from `reply` give in `view`.
     [[nodiscard]] static QString text_of(const QString &name, const TagView &view)
     {
@@ -197,11 +131,6 @@ struct Folder {
             qFatal("cannot read %s", qPrintable(name));
         return clipboard_text(outcome_of_reply(file.readAll().toStdString(), {}, reply_form_for(view)).rows, view);
     }
-
-    QTemporaryDir dir;
-    StandInExifTool exiftool;
-    ExifViewerApp window;
-    QString chosen;
 };
 
 // Runs `inspect` on the box that opens next, once it is open; then presses Escape in it.
@@ -334,8 +263,8 @@ private slots:
         // Namespace rows have no ID or raw value; a status row spans every column.
         QCOMPARE(folder.row("EXIF")->text(2), QString());
         const QByteArray c = folder.path("c.jpg").toUtf8();
-        folder.add("c.jpg", R"([{"SourceFile":")" + c + R"(","ExifTool:Error":"File is empty"}])");
-        folder.add("c.jpg.lH",
+        folder.write("c.jpg", R"([{"SourceFile":")" + c + R"(","ExifTool:Error":"File is empty"}])");
+        folder.write("c.jpg.lH",
             R"([{"SourceFile":")" + c + R"(","ExifTool:Error":{"desc":"Error","id":"Error","val":"File is empty"}}])");
         folder.choose("c.jpg");
         QVERIFY(folder.tree()->topLevelItem(0)->isFirstColumnSpanned());

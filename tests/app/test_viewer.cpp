@@ -1,3 +1,4 @@
+#include "active_window.h"
 #include "app/boxes.h"
 #include "app/exif_viewer_app.h"
 #include "app/fixed_window.h"
@@ -98,9 +99,7 @@ struct ShownFile {
             ++dialogs;
             return chosen;
         });
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
+        show_active(window);
         open("/p/a.jpg");
     }
     void open(const QString &path)

@@ -1,5 +1,6 @@
 // What a person does with the window besides the buttons: files from the command line and from
 // drops, copying one row or one value, the keys, the tree's menu, what a screen reader is told.
+#include "active_window.h"
 #include "app/exif_viewer_app.h"
 #include "app/fixed_window.h"
 #include "app/shown_text.h"
@@ -42,9 +43,7 @@ struct ShownWindow {
             ++dialogs;
             return chosen;
         });
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qFatal("the window did not become active");
+        show_active(window);
     }
 
     [[nodiscard]] QTreeWidgetItem *row(int top, int tag = -1) const

@@ -155,6 +155,15 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.events.heard.clear()
         self.session.key(*keys)
 
+    def onto_the_first_tag(self):
+        """From the select button into the tree, onto the File group, into it and onto its first tag."""
+        self.key("Tab")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.key("Right")
+        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
+        self.key("Down")
+        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+
     def test_every_control_has_a_name(self):
         # The window is a frame named by its title, as a desktop's windows are.
         self.assertEqual((self.window.getRoleName(), self.window.name), ("frame", TITLE))
@@ -182,12 +191,7 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         self.assertEqual([table.getAccessibleAt(1, column).name for column in (0, 1)], [first_tag, value])
 
     def test_the_tree_menu(self):
-        self.key("Tab")
-        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
-        self.key("Right")
-        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
-        self.key("Down")
-        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.onto_the_first_tag()
         self.key("Menu")
         menu = self.events.wait_for(lambda: self.events.shown("popup menu"), "the tree's menu")
         items = children(menu)
@@ -209,12 +213,7 @@ class TestViewerThroughAtSpi(unittest.TestCase):
         reads whole; Escape gives the focus back to the tree. Then "Show Tag IDs", pressed through its
         action as a screen reader presses it: the ID column, each tag read with its ID."""
         first_tag, value = self.whole.split("\n")[1].split(": ", 1)
-        self.key("Tab")
-        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
-        self.key("Right")
-        self.events.wait_for(lambda: self.rows() > 5, "the File group open")
-        self.key("Down")
-        self.events.wait_for(lambda: self.events.focused("table cell"), "a focused cell")
+        self.onto_the_first_tag()
         self.key("Return")
         self.events.wait_for(lambda: self.accessible_window("File:" + first_tag, "dialog"), "Show Value's box")
         text = self.events.wait_for(lambda: self.events.focused("text"), "the value's text")
